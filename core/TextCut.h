@@ -1,0 +1,36 @@
+#pragma once
+
+// Small text helpers the catalogue readers are built from. Texts are code page
+// 936 byte strings; positions and lengths count bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Returns the text between the first `start` marker and the first `end` marker
+// behind it, and consumes `buffer` up to and including the end marker. A missing
+// start marker returns "" and leaves the buffer alone; a missing end marker
+// returns "" and removes the start marker plus end.size() - 1 further bytes.
+// Markers never match on the trail byte of a double-byte character.
+std::string CutBetween(std::string& buffer, std::string_view start, std::string_view end);
+
+// Same rules; consumes by advancing the view instead of erasing bytes.
+std::string CutBetween(std::string_view& buffer, std::string_view start, std::string_view end);
+
+// Replaces every occurrence of oldPattern (ASCII letters matched without regard
+// to case, never starting on a trail byte), left to right, without rescanning
+// replaced text. A zero byte ends the search.
+std::string ReplaceText(std::string_view source, std::string_view oldPattern, std::string_view newPattern);
+
+// The integer conversion used by the field conversions and the numeric sort
+// keys: leading spaces, one sign, decimal or "$"/"x"/"0x" hexadecimal, nothing
+// after the last digit, 32-bit range. The text ends at its first zero byte.
+std::optional<std::int32_t> StrToInt(std::string_view text);
+
+// Seconds to whole days as decimal text, or "-".
+std::string ValidDays(std::string_view seconds);
+
+// Type code to the type name shown in the list, or "-".
+std::string FarmTypeName(std::string_view code);
+std::string PastureTypeName(std::string_view code);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, on Debian 12, as root.
+# Skips apt entirely when everything is already present.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config python3 curl
+    qt6-base-dev libboost1.74-dev libgtest-dev libbenchmark-dev
+    clang-14 libfuzzer-14-dev libclang-rt-14-dev
+    xvfb xauth imagemagick xdotool xclip fonts-wqy-microhei
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
