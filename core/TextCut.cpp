@@ -1,6 +1,8 @@
 #include "TextCut.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "MarkerCut.h"
 
 namespace
 {
@@ -66,10 +68,84 @@ std::optional<std::int32_t> StrToInt(std::string_view text)
     return static_cast<std::int32_t>(pattern);
 }
 
-// Placeholder until the helpers land.
-std::string CutBetween(std::string&, std::string_view, std::string_view) { return {}; }
-std::string CutBetween(std::string_view&, std::string_view, std::string_view) { return {}; }
-std::string ReplaceText(std::string_view s, std::string_view, std::string_view) { return std::string(s); }
-std::string ValidDays(std::string_view) { return "-"; }
-std::string FarmTypeName(std::string_view) { return "-"; }
-std::string PastureTypeName(std::string_view) { return "-"; }
+std::string CutBetween(std::string_view& buffer, std::string_view start, std::string_view end)
+{
+    return std::string(MarkerCut(start, end)(buffer));
+}
+
+std::string CutBetween(std::string& buffer, std::string_view start, std::string_view end)
+{
+    std::string_view rest = buffer;
+    std::string result(MarkerCut(start, end)(rest));
+    buffer.erase(0, buffer.size() - rest.size());
+    return result;
+}
+
+std::string ReplaceText(std::string_view source, std::string_view oldPattern, std::string_view newPattern)
+{
+    if (oldPattern.empty())
+        return std::string(source);
+    const std::size_t end = std::min(source.find('\0'), source.size());
+    const std::size_t m = oldPattern.size();
+
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    auto matchesAt = [&](std::size_t pos) {
+        for (std::size_t k = 0; k < m; ++k)
+            if (fold(source[pos + k]) != fold(oldPattern[k]))
+                return false;
+        return true;
+    };
+    auto charSize = [&](std::size_t pos) {
+        const auto c = static_cast<unsigned char>(source[pos]);
+        return c >= 0x81 && c <= 0xFE ? 2 : 1;
+    };
+
+    std::string result;
+    result.reserve(source.size());
+    std::size_t copied = 0;
+    // pos always stands on the first byte of a character.
+    for (std::size_t pos = 0; pos + m <= end;) {
+        if (!matchesAt(pos)) {
+            pos += charSize(pos);
+            continue;
+        }
+        result.append(source.substr(copied, pos - copied));
+        result.append(newPattern);
+        copied = pos + m;
+        while (pos < copied)
+            pos += charSize(pos);
+    }
+    result.append(source.substr(copied));
+    return result;
+}
+
+std::string ValidDays(std::string_view seconds)
+{
+    if (seconds.empty() || seconds == "0")
+        return "-";
+    const auto value = StrToInt(seconds);
+    if (!value)
+        return "-";
+    return std::to_string(*value / 86400);
+}
+
+std::string FarmTypeName(std::string_view code)
+{
+    switch (StrToInt(code).value_or(0)) {
+    case 1:
+        return "\xB1\xB3\xBE\xB0"; // background
+    case 2:
+        return "\xCE\xDD\xD7\xD3"; // house
+    case 3:
+        return "\xD5\xA4\xC0\xB8"; // fence
+    case 4:
+        return "\xB9\xB7\xCE\xD1"; // kennel
+    default:
+        return "-";
+    }
+}
+
+std::string PastureTypeName(std::string_view code)
+{
+    return StrToInt(code) == 101 ? "\xB1\xB3\xBE\xB0" : "-";
+}
