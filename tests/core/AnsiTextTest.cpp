@@ -1,0 +1,226 @@
+#include "AnsiText.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "IconvHandle.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Case
+{
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+std::string Hex(std::string_view bytes)
+{
+    std::string out;
+    char digits[4];
+    for (const unsigned char b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X ", b);
+        out += digits;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The C library's own UTF-8 to code page 936 conversion with no flags; false
+// when it refuses the text.
+bool PlainIconv(std::string input, std::string& output)
+{
+    static const IconvHandle cd = OpenIconv("CP936", "UTF-8");
+    output.assign(input.size() * 2 + 8, '\0');
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd.get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return false;
+    output.resize(output.size() - outLeft);
+    return true;
+}
+
+void ExpectCases(const Case* begin, const Case* end, std::string (*convert)(std::string_view))
+{
+    for (const Case* c = begin; c != end; ++c)
+        EXPECT_EQ(Hex(convert(c->input)), Hex(c->expected)) << c->name;
+}
+
+} // namespace
+
+TEST(Utf8ToAnsi, DecodesLeniently)
+{
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"ascii unchanged", "<item_info>{\"id\":\"1\"}", "<item_info>{\"id\":\"1\"}"},
+        {"chinese", "\xE8\x83\x8C\xE6\x99\xAF\xE7\x8B\x97\xE7\xAA\x9D", "\xB1\xB3\xBE\xB0\xB9\xB7\xCE\xD1"},
+        {"zero bytes kept", "a\0b\0"s, "a\0b\0"s},
+        {"overlong zero", "x\xC0\x80y"s, "x\0y"s},
+        {"overlong two bytes", "\xC1\x81", "A"},
+        {"overlong three bytes", "\xE0\x81\x81", "A"},
+        {"0x80-0x9F open two bytes", "\x81\x81", "A"},
+        {"0xA0-0xBF open three bytes, low 16 bits kept", "\xA0\x81\x81", "A"},
+        {"four bytes read as three, the fourth opens its own", "\xF4\xB8\xAD\x81\x81", "\xD6\xD0" "A"},
+        {"euro sign is byte 0x80", "\xE2\x82\xAC", "\x80"},
+        {"two-byte character with a double-byte form", "\xC2\xB7", "\xA1\xA4"},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
+}
+
+TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
+{
+    const std::string longAscii(100, 'a');
+    const Case cases[] = {
+        {"bad further byte of two", "abc\xC3(def", ""},
+        {"bad second byte of three", "\xE4(\xAD", ""},
+        {"bad third byte of three", "\xE4\xB8(", ""},
+        {"further byte above 0xBF", "\xE4\xB8\xC0", ""},
+        {"continuation byte alone opens a sequence", "\x80" "A", ""},
+        {"bad byte after a long ascii run", longAscii + "\xC3\x28" + longAscii, ""},
+        {"bad byte after good chinese", "\xE4\xB8\xAD\xE4\xB8\xAD\xE4", ""},
+        {"ends inside two bytes", "ab\xC3", ""},
+        {"ends inside three bytes", "ab\xE4\xB8", ""},
+        {"ends after a four-byte sequence", "\xF4\xB8\xAD\x81", ""},
+        {"emoji at the end", "ok \xF0\x9F\x98\x80", ""},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
+}
+
+TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
+{
+    const Case cases[] = {
+        {"surrogate high half", "\xED\xA0\x80", "?"},
+        {"surrogate low half", "\xED\xBF\xBF", "?"},
+        {"surrogate pair gives two", "a\xED\xA0\xBD\xED\xB8\x80z", "a??z"},
+        {"look-alike longer than the character", "\xC2\xA9", "(C)"},
+        {"look-alike ligature", "\xEF\xAC\x83", "ffi"},
+        {"no look-alike", "\xEA\xB0\x80", "?"},
+        {"zero-width character is not dropped", "a\xE2\x80\x8B" "b", "a?b"},
+        {"byte order mark", "\xEF\xBB\xBFx", "?x"},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
+}
+
+TEST(Utf8ToAnsi, GrowsForManyLongLookAlikes)
+{
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        input += "\xC2\xA9\xEF\xAC\x83";
+        expected += "(C)ffi";
+    }
+    EXPECT_EQ(Utf8ToAnsi(input), expected);
+}
+
+TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
+{
+    int converted = 0;
+    int mismatches = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const std::string utf8 = EncodeUtf8(c);
+        std::string expected;
+        if (!PlainIconv(utf8, expected))
+            continue;
+        ++converted;
+        const std::string actual = Utf8ToAnsi(utf8);
+        if (actual != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << Hex(actual) << "vs " << Hex(expected);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(converted, 20000);
+}
+
+// ASCII runs of every length around the eight-byte steps, between characters of
+// one, two and three bytes, converted in one piece.
+TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
+{
+    const char* const others[] = {"\xE4\xB8\xAD", "\xC2\xB7", "\xE7\xAA\x9D\xE5\xB1\x8B", "\0"};
+    std::string text;
+    for (int run = 0; run < 40; ++run) {
+        for (int i = 0; i < run; ++i)
+            text += static_cast<char>('!' + (run * 7 + i) % 90);
+        const char* other = others[run % 4];
+        text.append(other, run % 4 == 3 ? 1 : std::char_traits<char>::length(other));
+    }
+    std::string expected;
+    ASSERT_TRUE(PlainIconv(text, expected));
+    EXPECT_EQ(Hex(Utf8ToAnsi(text)), Hex(expected));
+    for (std::size_t cut = 1; cut < 24; ++cut) {
+        const std::string_view tail = std::string_view(text).substr(text.size() - 60 - cut);
+        ASSERT_TRUE(PlainIconv(std::string(tail), expected));
+        EXPECT_EQ(Hex(Utf8ToAnsi(tail)), Hex(expected)) << "tail of " << tail.size();
+    }
+}
+
+TEST(AnsiToUtf8, RoundTripsConvertedText)
+{
+    const std::string texts[] = {
+        "",
+        "plain ascii 123",
+        "\xE8\x83\x8C\xE6\x99\xAF-\xE7\x8B\x97\xE7\xAA\x9D\xE5\xB1\x8B\xE5\xAD\x90\xE6\xA0\x85\xE6\xA0\x8F",
+        "price \xE2\x82\xAC" "5 \xC2\xB7 \xE2\x80\xA6",
+        "nul\0inside"s,
+    };
+    for (const std::string& text : texts) {
+        const std::string ansi = Utf8ToAnsi(text);
+        EXPECT_EQ(AnsiToUtf8(ansi), text) << Hex(text);
+    }
+    EXPECT_EQ(AnsiToUtf8("\x80"), "\xE2\x82\xAC");
+}
+
+TEST(AnsiToUtf8, EveryDoubleByteCharacterRoundTrips)
+{
+    int characters = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = AnsiToUtf8(std::string_view(pair, 2));
+            if (utf8 == "\xEF\xBF\xBD" || utf8.size() == 4)
+                continue;
+            ++characters;
+            ASSERT_EQ(Hex(Utf8ToAnsi(utf8)), Hex(std::string_view(pair, 2))) << Hex(utf8);
+        }
+    }
+    EXPECT_GT(characters, 20000);
+}
+
+TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"byte 0xFF", "a\xFF" "b", "a" + fffd + "b"},
+        {"lead byte at the end", "ab\xB1", "ab" + fffd},
+        {"lead byte before a digit", "\xB1" "5\xB1\xB3", fffd + "5\xE8\x83\x8C"},
+        {"lead byte before 0x7F", "\xB1\x7F", fffd + "\x7F"},
+        {"lead byte before 0xFF", "\xB1\xFF" "x", fffd + fffd + "x"},
+        {"unassigned pair with an ascii trail keeps the trail", "\xA1\x40", fffd + "@"},
+        {"unassigned pair with a high trail is one character", "\xAA\xA1" "z", fffd + "z"},
+        {"zero byte kept", "\xB1\0"s, fffd + "\0"s},
+    };
+    ExpectCases(std::begin(cases), std::end(cases), AnsiToUtf8);
+}
