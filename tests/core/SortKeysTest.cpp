@@ -1,0 +1,216 @@
+#include "SortKeys.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kId = 0;
+constexpr int kType = 2;
+constexpr int kName = 3;
+constexpr int kPrice = 4;
+constexpr int kValidity = 6;
+
+// Rows whose cell `column` holds the given texts; the ID cell numbers the rows
+// in their original order (unless the column is the ID itself).
+std::vector<CatalogueRow> RowsWith(int column, const std::vector<std::string>& cells)
+{
+    std::vector<CatalogueRow> rows(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        rows[i].cells = {std::to_string(i), "suit", "-", "name", "0", "0", "30"};
+        rows[i].cells[static_cast<std::size_t>(column)] = cells[i];
+    }
+    return rows;
+}
+
+std::vector<std::string> Column(const std::vector<CatalogueRow>& rows, int column)
+{
+    std::vector<std::string> cells;
+    for (const CatalogueRow& row : rows)
+        cells.push_back(row.cells[static_cast<std::size_t>(column)]);
+    return cells;
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+TEST(SortKeys, InvalidIntegerMessageHasNoFullStop)
+{
+    EXPECT_STREQ(InvalidInteger("-").what(), "'-' is not a valid integer value");
+    EXPECT_STREQ(InvalidInteger("").what(), "'' is not a valid integer value");
+}
+
+TEST(SortKeys, NumericColumns)
+{
+    const bool numeric[] = {true, false, false, false, true, true, true};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(IsNumericColumn(column), numeric[column]) << column;
+}
+
+TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
+{
+    const struct
+    {
+        const char* cell;
+        const char* key;
+    } cases[] = {
+        {"5", "0000000005"},           {"-5", "-0000000005"},         {"0", "0000000000"},
+        {"10", "0000000010"},          {"010", "0000000010"},         {"+10", "0000000010"},
+        {" 10", "0000000010"},         {"$A", "0000000010"},          {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"}, {"$FFFFFFFF", "-0000000001"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SortKey(RowsWith(kPrice, {c.cell})[0], kPrice), c.key) << c.cell;
+        EXPECT_EQ(SortKey(RowsWith(kId, {c.cell})[0], kId), c.key) << c.cell;
+    }
+}
+
+TEST(SortKeys, TextKeysAreTheCellUnchanged)
+{
+    for (const char* cell : {"", " a B ", "\xB1\xB3\xBE\xB0", "007"})
+        EXPECT_EQ(SortKey(RowsWith(kName, {cell})[0], kName), cell);
+}
+
+TEST(SortKeys, InvalidNumericCellThrowsNamingIt)
+{
+    for (const char* cell : {"-", "", "10 ", "1.5", "abc", "2147483648"}) {
+        try {
+            SortKey(RowsWith(kValidity, {cell})[0], kValidity);
+            ADD_FAILURE() << "no error for '" << cell << "'";
+        } catch (const InvalidInteger& error) {
+            EXPECT_EQ(std::string(error.what()), "'" + std::string(cell) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(SortKeys, CompareKeysFoldsLettersAndPutsPrefixesFirst)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"abc", "ABC", 0},
+        {"ab", "abc", -1},
+        {"ax", "_x", -1},      // 'X' < '_' once folded; unfolded it would be the other way
+        {"", "a", -1},
+        {"", "", 0},
+        {"Z", "[", -1},
+        {"z", "[", -1},
+        {"~", "a", 1},
+        {"\xB1\xB3", "z", 1},  // bytes count unsigned
+        {"\xB1\xB3", "\xB9\xB7", -1},
+        {"-0000000001", "0000000000", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sign(CompareKeys(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ(Sign(CompareKeys(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(SortRows, NumericColumnAscendingAndDescending)
+{
+    std::vector<CatalogueRow> rows = RowsWith(kPrice, {"25", "-1", "0", "-10", "3", "-2"});
+    SortRows(rows, kPrice, 1);
+    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"-1", "-2", "-10", "0", "3", "25"}));
+    SortRows(rows, kPrice, -1);
+    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"25", "3", "0", "-10", "-2", "-1"}));
+}
+
+TEST(SortRows, TypeNamesInCodePageOrder)
+{
+    // "栅栏", "-", "屋子", "背景", "狗窝" in code page 936.
+    std::vector<CatalogueRow> rows =
+        RowsWith(kType, {"\xD5\xA4\xC0\xB8", "-", "\xCE\xDD\xD7\xD3", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1"});
+    SortRows(rows, kType, 1);
+    EXPECT_EQ(Column(rows, kType), (std::vector<std::string>{"-", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1",
+                                                             "\xCE\xDD\xD7\xD3", "\xD5\xA4\xC0\xB8"}));
+}
+
+TEST(SortRows, WholeRowsMoveAndEqualKeysKeepTheirOrder)
+{
+    std::vector<CatalogueRow> rows = RowsWith(kName, {"b", "A", "B", "a", "c", "b"});
+    SortRows(rows, kName, 1);
+    EXPECT_EQ(Column(rows, kId), (std::vector<std::string>{"1", "3", "0", "2", "5", "4"}));
+    EXPECT_EQ(Column(rows, kName), (std::vector<std::string>{"A", "a", "b", "B", "b", "c"}));
+
+    rows = RowsWith(kPrice, {"10", "010", "+10", " 10", "$A", "9"});
+    SortRows(rows, kPrice, -1);
+    EXPECT_EQ(Column(rows, kId), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+}
+
+TEST(SortRows, SignZeroLeavesTheOrder)
+{
+    std::vector<CatalogueRow> rows = RowsWith(kPrice, {"3", "1", "2"});
+    SortRows(rows, kPrice, 0);
+    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"3", "1", "2"}));
+}
+
+TEST(SortRows, EmptyAndSingleRowLists)
+{
+    std::vector<CatalogueRow> none;
+    SortRows(none, kPrice, 1);
+    EXPECT_TRUE(none.empty());
+    std::vector<CatalogueRow> one = RowsWith(kValidity, {"7"});
+    SortRows(one, kValidity, -1);
+    EXPECT_EQ(Column(one, kValidity), std::vector<std::string>{"7"});
+}
+
+TEST(SortRows, InvalidCellThrowsBeforeAnyRowMoves)
+{
+    const std::vector<CatalogueRow> original = RowsWith(kValidity, {"30", "7", "-", "1", "", "-"});
+    for (const int sign : {1, -1}) {
+        std::vector<CatalogueRow> rows = original;
+        try {
+            SortRows(rows, kValidity, sign);
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidInteger& error) {
+            EXPECT_STREQ(error.what(), "'-' is not a valid integer value");
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].cells, original[i].cells) << i;
+        EXPECT_THROW(SortOrder(rows, kValidity, sign), InvalidInteger);
+    }
+}
+
+TEST(SortOrder, GivesTheOldPositionOfEachNewRow)
+{
+    const std::vector<CatalogueRow> rows = RowsWith(kPrice, {"30", "10", "20"});
+    EXPECT_EQ(SortOrder(rows, kPrice, 1), (std::vector<std::size_t>{1, 2, 0}));
+    EXPECT_EQ(SortOrder(rows, kPrice, -1), (std::vector<std::size_t>{0, 2, 1}));
+}
+
+// The numeric sort may skip forming the "%.10d" texts; it must still give the
+// order that comparing those texts gives, ties included.
+TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
+{
+    std::vector<std::string> cells = {"0", "-1", "1", "-2", "-10", "10", "9", "-9", "2147483647", "-2147483648",
+                                      "-2147483647", "$FFFFFFFF", "$80000000", "1000000000", "-999999999", "0"};
+    std::mt19937 random(936);
+    std::uniform_int_distribution<std::int64_t> anyValue(INT_MIN, INT_MAX);
+    std::uniform_int_distribution<int> smallValue(-50, 50);
+    for (int i = 0; i < 400; ++i)
+        cells.push_back(std::to_string(i % 2 ? anyValue(random) : smallValue(random)));
+
+    const std::vector<CatalogueRow> rows = RowsWith(kPrice, cells);
+    for (const int sign : {1, -1}) {
+        std::vector<std::size_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), std::size_t{0});
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return CompareKeys(SortKey(rows[a], kPrice), SortKey(rows[b], kPrice)) * sign < 0;
+        });
+        EXPECT_EQ(SortOrder(rows, kPrice, sign), expected) << "sign " << sign;
+    }
+}
