@@ -1,0 +1,67 @@
+#include "HandOffGate.h"
+
+#include <future>
+#include <memory>
+#include <utility>
+
+#include <QMetaObject>
+#include <QObject>
+
+#include "CatalogueTarget.h"
+
+namespace
+{
+
+// Travels with the queued call. Whether the call runs or is dropped unrun
+// (its context destroyed), destroying it releases the waiting worker.
+struct Completion
+{
+    std::promise<bool> done;
+    bool ran = false;
+
+    ~Completion() { done.set_value(ran); }
+};
+
+} // namespace
+
+HandOffGate::HandOffGate(QObject& context, CatalogueTarget& target) : context_(&context), target_(&target) {}
+
+bool HandOffGate::Run(std::function<void(CatalogueTarget&)> call)
+{
+    std::future<bool> finished;
+    {
+        auto completion = std::make_shared<Completion>();
+        finished = completion->done.get_future();
+
+        // Posting under the lock: Close() cannot slip in between the check and
+        // the post, so the context is alive when the call is queued on it.
+        const std::lock_guard lock(mutex_);
+        if (target_ == nullptr)
+            return false;
+        QMetaObject::invokeMethod(
+            context_,
+            [this, call = std::move(call), completion]() {
+                // Only the user-interface thread writes target_, and it is the
+                // thread running this, so no lock is needed to read it here.
+                if (target_ == nullptr)
+                    return;
+                try
+                {
+                    call(*target_);
+                    completion->ran = true;
+                }
+                catch (...)
+                {
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return finished.get();
+}
+
+void HandOffGate::Close()
+{
+    const std::lock_guard lock(mutex_);
+    target_ = nullptr;
+    context_ = nullptr;
+}

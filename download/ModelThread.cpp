@@ -1,0 +1,95 @@
+#include "ModelThread.h"
+
+#include <mutex>
+#include <utility>
+
+#include "AnsiText.h"
+#include "CatalogueReader.h"
+#include "CatalogueTarget.h"
+#include "HandOffGate.h"
+#include "MyHttp.h"
+#include "ViewFlags.h"
+
+namespace
+{
+
+std::mutex pastureAddressMutex;
+
+std::string& PastureAddressSlot()
+{
+    static std::string address = VELKOR_PASTURE_ADDRESS;
+    return address;
+}
+
+} // namespace
+
+TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, CatalogueKind kind)
+    : Url(std::move(url)), Kind(kind), gate_(std::move(gate))
+{
+    ++liveCount_;
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+TModelThread::~TModelThread()
+{
+    --liveCount_;
+}
+
+std::string TModelThread::PastureAddress()
+{
+    const std::lock_guard lock(pastureAddressMutex);
+    return PastureAddressSlot();
+}
+
+void TModelThread::SetPastureAddress(std::string address)
+{
+    const std::lock_guard lock(pastureAddressMutex);
+    PastureAddressSlot() = std::move(address);
+}
+
+void TModelThread::run()
+{
+    // Nothing may leave a thread body; a failed load simply ends here, its
+    // button staying disabled.
+    try
+    {
+        Execute();
+    }
+    catch (...)
+    {
+    }
+}
+
+void TModelThread::Execute()
+{
+    const bool farm = Kind == CatalogueKind::Farm;
+    TMyHttp http;
+    FarmShown = farm;
+    if (farm)
+        Text = Utf8ToAnsi(http.GetPage(Url));
+    else
+        Text = http.GetPage(PastureAddress());
+    gate_->Run([this, farm](CatalogueTarget& target) {
+        if (farm)
+            FillFarm(target);
+        else
+            FillPasture(target);
+    });
+}
+
+void TModelThread::FillFarm(CatalogueTarget& target)
+{
+    ReadFarmRows(
+        Text, [&target] { target.PumpMessages(); }, [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+    target.SetStatistics(StatisticsCaption(target.RowCount()));
+    target.EnableLoadButton(CatalogueKind::Farm);
+}
+
+void TModelThread::FillPasture(CatalogueTarget& target)
+{
+    ReadPastureRows(
+        Text, [&target] { target.PumpMessages(); }, [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+    target.SetStatistics(StatisticsCaption(target.RowCount()));
+    target.EnableLoadButton(CatalogueKind::Pasture);
+}
