@@ -52,57 +52,59 @@ std::string Utf8ToAnsi(std::string_view utf8)
     std::string ansi(utf8.size() + 2, '\0');
     char* out = ansi.data();
     while (in != end) {
-        if (end - in >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in, 8);
-            std::memcpy(out, in, 8);
-            const std::uint64_t high = word & kHighBits;
-            if (high == 0) {
-                in += 8;
-                out += 8;
-                continue;
+        if (*in < 0x80) {
+            while (end - in >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in, 8);
+                std::memcpy(out, in, 8);
+                const std::uint64_t high = word & kHighBits;
+                const int ascii = high == 0 ? 8 : AsciiBytesBefore(high);
+                in += ascii;
+                out += ascii;
+                if (ascii != 8)
+                    break;
             }
-            const int ascii = AsciiBytesBefore(high);
-            in += ascii;
-            out += ascii;
-        } else if (*in < 0x80) {
-            *out++ = static_cast<char>(*in++);
+            while (in != end && *in < 0x80)
+                *out++ = static_cast<char>(*in++);
             continue;
         }
 
-        // Lenient decoding: the opening byte's bit 0x20 alone decides the length,
-        // and the character is the low 16 bits of the gathered payload.
-        const unsigned opening = *in;
-        const std::ptrdiff_t length = (opening & 0x20) ? 3 : 2;
-        if (end - in < length)
-            return {};
-        unsigned unit = opening & 0x3F;
-        for (std::ptrdiff_t k = 1; k < length; ++k) {
-            const unsigned further = in[k];
-            if ((further & 0xC0) != 0x80)
+        // Names run several characters long: stay here until the next ASCII byte.
+        do {
+            // Lenient decoding: the opening byte's bit 0x20 alone decides the
+            // length, and the character is the low 16 bits of the payload.
+            const unsigned opening = *in;
+            const std::ptrdiff_t length = (opening & 0x20) ? 3 : 2;
+            if (end - in < length)
                 return {};
-            unit = unit << 6 | (further & 0x3F);
-        }
-        in += length;
-
-        const std::uint16_t packed = encoder.packed(static_cast<char16_t>(unit & 0xFFFF));
-        if (packed >= Cp936Encoder::kFirstPair) {
-            out[0] = static_cast<char>(packed >> 8);
-            out[1] = static_cast<char>(packed & 0xFF);
-            out += 2;
-        } else if (packed < Cp936Encoder::kFirstPooled) {
-            *out++ = static_cast<char>(packed);
-        } else {
-            const std::string_view bytes = encoder.pooled(packed);
-            const auto written = static_cast<std::size_t>(out - ansi.data());
-            const std::size_t needed = written + bytes.size() + static_cast<std::size_t>(end - in) + 2;
-            if (needed > ansi.size()) {
-                ansi.resize(std::max(needed, ansi.size() + ansi.size() / 2));
-                out = ansi.data() + written;
+            unsigned unit = opening & 0x3F;
+            for (std::ptrdiff_t k = 1; k < length; ++k) {
+                const unsigned further = in[k];
+                if ((further & 0xC0) != 0x80)
+                    return {};
+                unit = unit << 6 | (further & 0x3F);
             }
-            std::memcpy(out, bytes.data(), bytes.size());
-            out += bytes.size();
-        }
+            in += length;
+
+            const std::uint16_t packed = encoder.packed(static_cast<char16_t>(unit & 0xFFFF));
+            if (packed >= Cp936Encoder::kFirstPair) {
+                out[0] = static_cast<char>(packed >> 8);
+                out[1] = static_cast<char>(packed & 0xFF);
+                out += 2;
+            } else if (packed < Cp936Encoder::kFirstPooled) {
+                *out++ = static_cast<char>(packed);
+            } else {
+                const std::string_view bytes = encoder.pooled(packed);
+                const auto written = static_cast<std::size_t>(out - ansi.data());
+                const std::size_t needed = written + bytes.size() + static_cast<std::size_t>(end - in) + 2;
+                if (needed > ansi.size()) {
+                    ansi.resize(std::max(needed, ansi.size() + ansi.size() / 2));
+                    out = ansi.data() + written;
+                }
+                std::memcpy(out, bytes.data(), bytes.size());
+                out += bytes.size();
+            }
+        } while (in != end && *in >= 0x80);
     }
     ansi.resize(static_cast<std::size_t>(out - ansi.data()));
     return ansi;
