@@ -1,0 +1,133 @@
+#include "Application.h"
+
+#include <utility>
+
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QToolTip>
+#include <QWidget>
+
+#include "AnsiText.h"
+
+namespace {
+
+// The platform's defaults until FormCreate sets the window's own.
+int hintPause = 500;
+int hintHidePause = 2500;
+
+TApplication::ErrorBox& errorBox()
+{
+    static TApplication::ErrorBox box;
+    return box;
+}
+
+void showModalErrorBox(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+// Qt takes the wait before a tooltip from the application style.
+class HintStyle final : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return hintPause;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Velkor农牧场装饰助手"));
+    setApplicationDisplayName(QStringLiteral("Velkor农牧场装饰助手"));
+    setStyle(new HintStyle);
+}
+
+TApplication::~TApplication() = default;
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        if (event->type() == QEvent::ToolTip && showHint(receiver, event))
+            return true;
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+// Shows the hint of the nearest widget that has one, for the application's own
+// display time; Qt's own choice grows with the text's length.
+bool TApplication::showHint(QObject* receiver, QEvent* event)
+{
+    if (!receiver->isWidgetType())
+        return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    for (auto* widget = static_cast<QWidget*>(receiver); widget; widget = widget->parentWidget()) {
+        if (!widget->toolTip().isEmpty()) {
+            QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, hintHidePause);
+            return true;
+        }
+        if (widget->isWindow())
+            break;
+    }
+    return false;
+}
+
+std::string TApplication::ErrorBoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        std::string message;
+        try {
+            std::rethrow_exception(std::move(error));
+        } catch (const std::exception& e) {
+            message = e.what();
+        } catch (...) {
+        }
+        const QString caption = QApplication::applicationDisplayName();
+        const QString text = QString::fromStdString(AnsiToUtf8(ErrorBoxText(message)));
+        if (errorBox())
+            errorBox()(caption, text);
+        else
+            showModalErrorBox(caption, text);
+    } catch (...) {
+        // Reporting must not fail the dispatch it protects.
+    }
+}
+
+TApplication::ErrorBox TApplication::SetErrorBox(ErrorBox box)
+{
+    return std::exchange(errorBox(), std::move(box));
+}
+
+void TApplication::SetHintTiming(int hintPauseMs, int hintHidePauseMs)
+{
+    hintPause = hintPauseMs;
+    hintHidePause = hintHidePauseMs;
+}
+
+int TApplication::HintPause()
+{
+    return hintPause;
+}
+
+int TApplication::HintHidePause()
+{
+    return hintHidePause;
+}

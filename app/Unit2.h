@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QVariant>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class CatalogueModel;
+class TImageList;
+class TLabeledEdit;
+class TRzLabel;
+class TRzMenuController;
+class TRzPageControl;
+class TRzStatusBar;
+class TRzStatusPane;
+
+// The program's one window: the catalogue page with the address box, the load
+// buttons, the list and the combined-ID box, and the status bar below it. The
+// controls are public so that the handlers and the tests reach them; Qt parent
+// ownership frees them with the window. The view state lives in ViewFlags.h.
+//
+// The handlers are split by subject: the load commands and the message pump in
+// Unit2Loading.cpp, the list commands in Unit2ListCommands.cpp, the rest here.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    TRzPageControl* RzPageControl1;
+    QWidget* TabSheet6;
+    TRzLabel* RzLabel1;
+    TLabeledEdit* LabeledEdit9;
+    QTableView* ListView1;
+    QPushButton* Button37;
+    QPushButton* Button1;
+    TLabeledEdit* LabeledEdit1;
+    TRzStatusBar* RzStatusBar1;
+    TRzStatusPane* RzStatusPane1;
+    TRzStatusPane* RzStatusPane2;
+    QMenu* PopupMenu2;
+    QAction* N2;
+    QAction* N3;
+    QAction* ID1;
+    TRzMenuController* RzMenuController1;
+    TImageList* ImageList1;
+    CatalogueModel* ListModel; // the rows of ListView1
+
+    // Runs once, at the end of construction, before the first show.
+    void FormCreate();
+
+    // Load commands and the message pump (Unit2Loading.cpp).
+    void Button37Click();
+    void Button1Click();
+    void PumpMessages();
+
+    // List behaviour (Unit2ListCommands.cpp). Columns are data positions.
+    void ListView1ColumnClick(int column);
+    QVariant ListView1CustomDrawItem(int position); // a QColor or an empty QVariant
+    void ListView1DblClick();
+    void PopupMenu2Popup();
+    void N2Click();
+    void N3Click();
+    void ID1Click();
+    void ShowStatus(const std::string& text); // code page 936; the one way into RzStatusPane1
+
+    // The community link.
+    void RzStatusPane2Click();
+    void OpenLink(const std::string& address);
+
+    // Hands an address to the system's opener; tests replace it so that no
+    // browser starts. An empty function restores the system's. Returns the
+    // previous one.
+    using LinkOpener = std::function<void(QWidget* owner, const std::string& address)>;
+    static LinkOpener SetLinkOpener(LinkOpener opener);
+
+    // Top-left corner that centres a window of the given frame size on the
+    // desktop, never left of or above the desktop's own corner.
+    static QPoint CentredPosition(const QRect& desktop, const QSize& window);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void bindEvents();
+
+    bool centred_ = false;
+};
