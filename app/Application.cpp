@@ -3,12 +3,14 @@
 #include <utility>
 
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QToolTip>
 #include <QWidget>
 
 #include "AnsiText.h"
+#include "Resources.h"
 
 namespace {
 
@@ -48,6 +50,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Velkor农牧场装饰助手"));
     setApplicationDisplayName(QStringLiteral("Velkor农牧场装饰助手"));
     setStyle(new HintStyle);
+    LoadResources();
+    QIcon programIcon;
+    for (const int size : {16, 24, 32, 48})
+        programIcon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(programIcon);
 }
 
 TApplication::~TApplication() = default;

@@ -26,6 +26,7 @@
 #include "ImageList.h"
 #include "LabeledEdit.h"
 #include "ListView.h"
+#include "Resources.h"
 #include "RzLabel.h"
 #include "RzMenuController.h"
 #include "RzPageControl.h"
@@ -80,6 +81,7 @@ TForm2::LinkOpener& linkOpener()
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent)
 {
+    LoadResources();
     buildControls();
     bindEvents();
     RunHandler([this] { FormCreate(); });
@@ -202,7 +204,7 @@ void TForm2::buildControls()
     RzStatusPane2 = new TRzStatusPane(RzStatusBar1);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
     RzStatusPane2->setGeometry(455, 0, 134, TRzStatusBar::BarHeight);
-    RzStatusPane2->setText(QStringLiteral("2009-03-18 Morvane制作"));
+    RzStatusPane2->setText(QStringLiteral("2009.03 Morvane制作"));
     RzStatusPane2->setCursor(Qt::PointingHandCursor);
     RzStatusPane2->setToolTip(QStringLiteral("Morvane官方社区"));
 

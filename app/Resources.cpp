@@ -1,0 +1,12 @@
+#include "Resources.h"
+
+#include <QtGlobal>
+
+void LoadResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(velkor);
+        return true;
+    }();
+    (void)registered;
+}
