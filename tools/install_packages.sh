@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libboost1.74-dev libgtest-dev libbenchmark-dev
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
     xvfb xauth imagemagick xdotool xclip fonts-wqy-microhei
+    librsvg2-bin
 )
 
 missing=()
