@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <numeric>
+#include <limits>
+#include <stdexcept>
 
 #include "TextCut.h"
 
@@ -30,6 +31,28 @@ std::uint32_t NumericRank(std::int32_t value)
 unsigned char FoldCase(unsigned char byte)
 {
     return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+// The first eight bytes of a text key, folded, as one big-endian number padded
+// with zero bytes: two keys whose prefixes differ compare as their prefixes do.
+std::uint64_t FoldedPrefix(std::string_view key)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? FoldCase(static_cast<unsigned char>(key[i])) : 0u);
+    return prefix;
+}
+
+void PrefetchRow(const CatalogueRow& row)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const char* const bytes = reinterpret_cast<const char*>(&row);
+    for (std::size_t offset = 0; offset < sizeof row; offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+    __builtin_prefetch(bytes + sizeof row - 1, 1);
+#else
+    static_cast<void>(row);
+#endif
 }
 
 const std::string& Cell(const CatalogueRow& row, int column)
@@ -73,27 +96,51 @@ int CompareKeys(std::string_view a, std::string_view b)
 
 std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, int column, int sign)
 {
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-
     // Every key is formed before anything is ordered, so an invalid cell is
     // reported as the first one in row order, and the rows stay as they are.
     if (IsNumericColumn(column)) {
-        std::vector<std::uint32_t> ranks(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            ranks[i] = NumericRank(CellValue(Cell(rows[i], column)));
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const int comparison = ranks[a] < ranks[b] ? -1 : (ranks[a] > ranks[b] ? 1 : 0);
-            return comparison * sign < 0;
-        });
-    } else {
-        std::vector<std::string_view> keys(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            keys[i] = Cell(rows[i], column);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return CompareKeys(keys[a], keys[b]) * sign < 0;
-        });
+        // Rank and row in one number: sorting those is sorting by rank with the
+        // row breaking ties, the order of a stable sort. The list's model counts
+        // rows in an int, so a row number always fits in the low half.
+        if constexpr (sizeof(std::size_t) > sizeof(std::uint32_t)) {
+            if (rows.size() > std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("too many rows to sort");
+        }
+        std::vector<std::uint64_t> ranked(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::uint32_t rank = NumericRank(CellValue(Cell(rows[i], column)));
+            const std::uint64_t directed = sign > 0 ? rank : (sign < 0 ? ~rank : 0u);
+            ranked[i] = directed << 32 | i;
+        }
+        std::sort(ranked.begin(), ranked.end());
+        std::vector<std::size_t> order(ranked.size());
+        for (std::size_t i = 0; i < ranked.size(); ++i)
+            order[i] = static_cast<std::size_t>(ranked[i] & 0xFFFFFFFFu);
+        return order;
     }
+
+    // The first eight folded bytes of each text key beside its row, so that the
+    // sort runs on a small array and mostly without looking at the rows.
+    struct Entry
+    {
+        std::uint64_t prefix;
+        std::size_t row;
+    };
+    std::vector<Entry> entries(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        entries[i] = {FoldedPrefix(Cell(rows[i], column)), i};
+    const int direction = sign > 0 ? 1 : (sign < 0 ? -1 : 0);
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        int comparison = a.prefix < b.prefix ? -1 : (a.prefix > b.prefix ? 1 : 0);
+        if (comparison == 0)
+            comparison = CompareKeys(Cell(rows[a.row], column), Cell(rows[b.row], column));
+        comparison *= direction;
+        return comparison != 0 ? comparison < 0 : a.row < b.row;
+    });
+
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].row;
     return order;
 }
 
@@ -108,8 +155,17 @@ void SortRows(std::vector<CatalogueRow>& rows, int column, int sign)
             continue;
         CatalogueRow held = std::move(rows[start]);
         std::size_t to = start;
+        // The rows lie far apart in memory; asking for the ones a few steps
+        // down the cycle early keeps the moves from waiting on each load.
+        std::size_t ahead = start;
+        for (int step = 0; step < 4; ++step) {
+            ahead = order[ahead];
+            PrefetchRow(rows[ahead]);
+        }
         while (order[to] != start) {
             const std::size_t from = order[to];
+            ahead = order[ahead];
+            PrefetchRow(rows[ahead]);
             rows[to] = std::move(rows[from]);
             order[to] = to;
             to = from;

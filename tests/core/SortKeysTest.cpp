@@ -192,6 +192,17 @@ TEST(SortOrder, GivesTheOldPositionOfEachNewRow)
     EXPECT_EQ(SortOrder(rows, kPrice, -1), (std::vector<std::size_t>{0, 2, 1}));
 }
 
+// Reference: a stable sort by the key comparison of the keys, times the sign.
+std::vector<std::size_t> ReferenceOrder(const std::vector<CatalogueRow>& rows, int column, int sign)
+{
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareKeys(SortKey(rows[a], column), SortKey(rows[b], column)) * sign < 0;
+    });
+    return order;
+}
+
 // The numeric sort may skip forming the "%.10d" texts; it must still give the
 // order that comparing those texts gives, ties included.
 TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
@@ -205,12 +216,45 @@ TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
         cells.push_back(std::to_string(i % 2 ? anyValue(random) : smallValue(random)));
 
     const std::vector<CatalogueRow> rows = RowsWith(kPrice, cells);
-    for (const int sign : {1, -1}) {
-        std::vector<std::size_t> expected(rows.size());
-        std::iota(expected.begin(), expected.end(), std::size_t{0});
-        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-            return CompareKeys(SortKey(rows[a], kPrice), SortKey(rows[b], kPrice)) * sign < 0;
-        });
-        EXPECT_EQ(SortOrder(rows, kPrice, sign), expected) << "sign " << sign;
+    for (const int sign : {1, -1, 0})
+        EXPECT_EQ(SortOrder(rows, kPrice, sign), ReferenceOrder(rows, kPrice, sign)) << "sign " << sign;
+}
+
+// Text keys that share long prefixes, differ only in letter case, hold zero and
+// high bytes or end early, so that comparisons are decided past the eighth byte too.
+TEST(SortOrder, TextOrderEqualsTheKeyComparison)
+{
+    const std::string pieces[] = {"a", "A", "b", "_", "z", "Z", "[", "\xB1\xB3", "\xFF", std::string(1, '\0')};
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    std::vector<std::string> cells;
+    for (int i = 0; i < 600; ++i) {
+        std::string cell = i % 3 ? "prefix__" : "";
+        for (int n = length(random); n > 0; --n)
+            cell += pieces[piece(random)];
+        cells.push_back(cell);
+    }
+    const std::vector<CatalogueRow> rows = RowsWith(kName, cells);
+    for (const int sign : {1, -1, 0})
+        EXPECT_EQ(SortOrder(rows, kName, sign), ReferenceOrder(rows, kName, sign)) << "sign " << sign;
+}
+
+TEST(SortRows, PutsEveryRowWhereTheOrderSays)
+{
+    std::mt19937 random(4);
+    std::uniform_int_distribution<int> value(0, 300);
+    std::vector<std::string> cells;
+    for (int i = 0; i < 1000; ++i)
+        cells.push_back(std::to_string(value(random)));
+    std::vector<CatalogueRow> rows = RowsWith(kPrice, cells);
+    for (CatalogueRow& row : rows)
+        row.cells[kName] = std::string(1, static_cast<char>('a' + value(random) % 26)) + "\xB1\xB3";
+    for (const int column : {kPrice, kName, kId}) {
+        const std::vector<CatalogueRow> before = rows;
+        const std::vector<std::size_t> order = SortOrder(rows, column, -1);
+        SortRows(rows, column, -1);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].cells, before[order[i]].cells) << "column " << column << ", row " << i;
     }
 }
