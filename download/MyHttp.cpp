@@ -1,0 +1,81 @@
+#include "MyHttp.h"
+
+#include "CookieStore.h"
+#include "FetchRegistration.h"
+#include "HttpAddress.h"
+#include "PageFetch.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constinit std::mutex defaultLimitsMutex;
+constinit HttpLimits defaultLimits;
+
+// A context whose resolver is still inside the system's lookup would block in
+// its destructor until the lookup returns; let a thread of its own wait for that.
+void DestroyLater(std::shared_ptr<boost::asio::io_context> io) noexcept
+{
+    try {
+        std::thread([held = std::move(io)]() mutable { held.reset(); }).detach();
+    } catch (...) {
+        // No thread to spare: the context then ends here, later than it should.
+    }
+}
+
+} // namespace
+
+TMyHttp::TMyHttp(CookieStore* cookies) : TMyHttp(cookies, DefaultLimits()) {}
+
+TMyHttp::TMyHttp(CookieStore* cookies, const HttpLimits& limits)
+    : ownCookies_(cookies == nullptr ? std::make_unique<CookieStore>() : nullptr),
+      cookies_(cookies == nullptr ? ownCookies_.get() : cookies), limits_(limits)
+{
+}
+
+TMyHttp::~TMyHttp() = default;
+
+std::string TMyHttp::GetPage(std::string_view address) noexcept
+{
+    try {
+        const auto parsed = HttpAddress::Parse(address);
+        if (!parsed || !parsed->IsHttp())
+            return {};
+
+        const auto generation = FetchRegistration::CurrentGeneration();
+        auto io = std::make_shared<boost::asio::io_context>(1);
+        std::optional<std::string> body;
+        bool stillResolving = false;
+        {
+            const FetchRegistration registration(*io, generation);
+            PageFetch fetch(*io, *cookies_, limits_);
+            body = fetch.Run(*parsed);
+            stillResolving = fetch.Resolving();
+        }
+        if (stillResolving)
+            DestroyLater(std::move(io));
+        return body ? std::move(*body) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+void TMyHttp::CancelAll() noexcept
+{
+    FetchRegistration::CancelAll();
+}
+
+HttpLimits TMyHttp::DefaultLimits()
+{
+    const std::lock_guard lock(defaultLimitsMutex);
+    return defaultLimits;
+}
+
+void TMyHttp::SetDefaultLimits(const HttpLimits& limits)
+{
+    const std::lock_guard lock(defaultLimitsMutex);
+    defaultLimits = limits;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HttpLimits.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CookieStore;
+
+// The program's only network client: one HTTP GET of an address, redirects
+// followed, giving the body's bytes or "" on any failure. A fetcher belongs to
+// the thread that made it; the load worker makes one per load and drops it
+// afterwards. Unless a cookie store is handed in, the fetcher keeps one of its
+// own, which lives and dies with it.
+class TMyHttp final
+{
+public:
+    explicit TMyHttp(CookieStore* cookies = nullptr);
+    TMyHttp(CookieStore* cookies, const HttpLimits& limits);
+    ~TMyHttp();
+    TMyHttp(const TMyHttp&) = delete;
+    TMyHttp& operator=(const TMyHttp&) = delete;
+
+    // Body bytes of the final answer, or "" on any failure. Blocks until the
+    // fetch has ended; never throws.
+    std::string GetPage(std::string_view address) noexcept;
+
+    // Ends every fetch in progress in the process: each returns "" promptly.
+    // Fetches started afterwards are not affected. Safe from any thread; the
+    // window calls it when it closes so that no download holds the program up.
+    static void CancelAll() noexcept;
+
+    // The limits that fetchers made with the one-argument constructor take.
+    static HttpLimits DefaultLimits();
+    static void SetDefaultLimits(const HttpLimits& limits);
+
+private:
+    std::unique_ptr<CookieStore> ownCookies_;
+    CookieStore* cookies_;
+    HttpLimits limits_;
+};

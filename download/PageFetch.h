@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HttpAddress.h"
+#include "HttpLimits.h"
+#include "PageBody.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <optional>
+#include <string>
+
+class CookieStore;
+
+// The requests of one GetPage, redirects included, as a chain of asynchronous
+// steps on an io_context that the caller runs on its own thread. Every ending,
+// good or bad, stops the context; stopping it from outside (CancelAll, or the
+// resolver outliving its time limit) ends the fetch without a result.
+class PageFetch final
+{
+public:
+    PageFetch(boost::asio::io_context& io, CookieStore& cookies, const HttpLimits& limits);
+    PageFetch(const PageFetch&) = delete;
+    PageFetch& operator=(const PageFetch&) = delete;
+
+    // The final body, or nothing when the fetch failed or was stopped.
+    std::optional<std::string> Run(const HttpAddress& address);
+
+    // True when the fetch ended while name resolution was still running: the
+    // context then cannot be destroyed before the system's lookup returns.
+    bool Resolving() const { return resolving_; }
+
+private:
+    using Parser = boost::beast::http::response_parser<PageBody>;
+
+    void Connect();
+    void OnResolved(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& endpoints);
+    void OnConnected(const boost::system::error_code& error);
+    void OnWritten(const boost::system::error_code& error);
+    void ReadMore();
+    void OnRead(const boost::system::error_code& error, std::size_t bytes);
+    void Parse();
+    bool TakeHeader();
+    void StoreCookies();
+    void Redirect(std::string_view location);
+    void NewParser();
+    void Succeed(std::string body);
+    void End();
+
+    boost::asio::io_context& io_;
+    CookieStore& cookies_;
+    const HttpLimits limits_;
+
+    HttpAddress address_;
+    int redirects_ = 0;
+    bool resolving_ = false;
+    bool headerTaken_ = false;
+    boost::asio::steady_timer::time_point headerDeadline_;
+
+    boost::asio::ip::tcp::resolver resolver_;
+    boost::asio::steady_timer connectTimer_;
+    std::optional<boost::beast::tcp_stream> stream_;
+    boost::beast::http::request<boost::beast::http::empty_body> request_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<Parser> parser_;
+    std::optional<std::string> result_;
+};
