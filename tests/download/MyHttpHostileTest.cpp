@@ -1,0 +1,182 @@
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AllocationWatch.h"
+#include "LoopbackServer.h"
+#include "MyHttp.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Answer = LoopbackServer::Answer;
+using Ending = LoopbackServer::Ending;
+
+const HttpLimits kShortLimits{2s, 500ms, 1500ms};
+// Whatever a server sends, a fetch needs no single block larger than this:
+// the read buffer plus a header block at its limit. Several cases send more.
+constexpr std::size_t kAllocationBound = 1u << 20;
+
+std::string Ok(std::string_view body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+std::string Chunked(std::string_view chunks)
+{
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(chunks);
+}
+
+std::string HeaderLines(std::size_t count)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i)
+        lines += "X-Line-" + std::to_string(i) + ": filler\r\n";
+    return lines;
+}
+
+struct HostileCase
+{
+    std::string name;
+    std::vector<Answer> answers; // one per connection, in order
+    std::string body;            // what the fetch must give
+};
+
+std::vector<HostileCase> Cases()
+{
+    const std::string okAnswer = Ok("ok");
+    std::vector<HostileCase> cases;
+    const auto add = [&](std::string name, std::vector<Answer> answers, std::string body = {}) {
+        cases.push_back({std::move(name), std::move(answers), std::move(body)});
+    };
+
+    // The idle limit is per read: a body that keeps flowing is taken however long it takes.
+    {
+        Answer slowBody = Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n");
+        for (char byte : std::string("slow but steady!"))
+            slowBody.Then(std::string(1, byte), 120ms);
+        add("body a byte at a time", {slowBody}, "slow but steady!");
+    }
+    {
+        Answer endless = Answer::Raw("HTTP/1.1 200 OK\r\n");
+        for (int i = 0; i < 100; ++i)
+            endless.Then("X-More: " + std::to_string(i) + "\r\n", 50ms);
+        add("headers that never end, slowly", {endless.EndWith(Ending::Hold)});
+    }
+    add("headers that never end, quickly",
+        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000)).EndWith(Ending::Hold)});
+    add("100000 header lines", {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000) + "Content-Length: 2\r\n\r\nok")});
+    add("a Set-Cookie of 1 MB",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" + std::string(1 << 20, 'c') + "\r\nContent-Length: 2\r\n\r\nok")});
+
+    add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))});
+    add("negative chunk size", {Answer::Raw(Chunked("-5\r\nhello\r\n0\r\n\r\n"))});
+    add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))});
+    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))});
+    add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))}, "hello");
+    add("trailers are legal", {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))},
+        "hello");
+
+    add("content length of 10 GB, then close",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")});
+    add("content length above 64 bits",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc")});
+    add("two content lengths that disagree",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc")});
+    add("negative content length", {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc")});
+
+    add("redirect to ://", {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: ://\r\n\r\n"), Answer::Raw(okAnswer)});
+    add("redirect to an empty location", {Answer::Raw("HTTP/1.1 302 Found\r\nLocation:\r\n\r\n"), Answer::Raw(okAnswer)});
+    add("redirect to a host that does not resolve",
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: http://no-such-host.invalid/\r\n\r\n")});
+    add("redirect with a line break smuggled in the location",
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /a\rX-Evil: 1\r\n\r\n"), Answer::Raw(okAnswer)});
+
+    add("interim answer before the real one", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n" + okAnswer)}, "ok");
+    {
+        std::string many;
+        for (int i = 0; i < 1000; ++i)
+            many += "HTTP/1.1 102 Processing\r\n\r\n";
+        add("a thousand interim answers", {Answer::Raw(many + okAnswer)}, "ok");
+    }
+    {
+        Answer endless = Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n");
+        for (int i = 0; i < 200; ++i)
+            endless.Then("HTTP/1.1 100 Continue\r\n\r\n", 20ms);
+        add("interim answers without end", {endless.EndWith(Ending::Hold)});
+    }
+    add("interim answer, then close", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n")});
+
+    add("close right after accept", {Answer::CloseAtOnce()});
+    add("reset right after accept", {Answer::CloseAtOnce().EndWith(Ending::Reset)});
+    add("status code out of range", {Answer::Raw("HTTP/1.1 999 What\r\nContent-Length: 2\r\n\r\nok")});
+    add("not HTTP at all", {Answer::Raw("SSH-2.0-OpenSSH_9.0\r\n")});
+    add("binary noise", {Answer::Raw(std::string("\0\x01\xff\r\n\r\n\x80", 8))});
+    return cases;
+}
+
+class HostileServerTest : public testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
+{
+    LoopbackServer server;
+    for (const Answer& answer : GetParam().answers)
+        server.Enqueue(answer);
+    TMyHttp http(nullptr, kShortLimits);
+
+    AllocationWatch::Reset();
+    const auto started = std::chrono::steady_clock::now();
+    const std::string page = http.GetPage(server.Url("/catalogue"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::size_t largest = AllocationWatch::Largest();
+
+    EXPECT_EQ(page, GetParam().body);
+    EXPECT_LT(took, 5s);
+    EXPECT_LT(largest, kAllocationBound);
+}
+
+std::string CaseName(const testing::TestParamInfo<HostileCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileServerTest, testing::ValuesIn(Cases()), CaseName);
+
+TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
+{
+    LoopbackServer server;
+    server.SetHandler([](std::size_t, std::string_view request) {
+        const bool atA = request.starts_with("GET /a ");
+        return Answer::Raw(std::string("HTTP/1.1 302 Found\r\nLocation: ") + (atA ? "/b" : "/a") +
+                           "\r\nContent-Length: 0\r\n\r\n");
+    });
+    EXPECT_EQ(TMyHttp(nullptr, kShortLimits).GetPage(server.Url("/a")), "");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 15u);
+    EXPECT_TRUE(requests[13].starts_with("GET /b "));
+}
+
+TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
+{
+    // Bytes 100 ms apart keep an idle limit of 500 ms alive; the whole answer
+    // would take seconds, the header limit stops it at 1.5 s.
+    LoopbackServer server;
+    server.Enqueue(Answer::Trickle(Ok("ok") + std::string(30, ' '), 100ms));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(TMyHttp(nullptr, kShortLimits).GetPage(server.Url()), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 1400ms);
+    EXPECT_LT(took, 3s);
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CookieStore.h"
+#include "LoopbackServer.h"
+#include "MyHttp.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Answer = LoopbackServer::Answer;
+
+constexpr std::string_view kUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 2.0.50727; MAXTHON 2.0)";
+
+// Generous enough for a sanitizer build; the cases that run a limit out set their own.
+const HttpLimits kLimits{5s, 5s, 5s};
+
+std::string ExpectedRequest(std::string_view target, std::string_view host, std::string_view cookie = {})
+{
+    std::string request = "GET " + std::string(target) + " HTTP/1.1\r\n";
+    request += "Content-Type: application/x-www-form-urlencoded\r\n";
+    request += "Host: " + std::string(host) + "\r\n";
+    request += "Accept: text/html, */*\r\n";
+    request += "Accept-Encoding: identity\r\n";
+    request += "User-Agent: " + std::string(kUserAgent) + "\r\n";
+    if (!cookie.empty())
+        request += "Cookie: " + std::string(cookie) + "\r\n";
+    return request + "\r\n";
+}
+
+std::string Ok(std::string_view body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+std::string Redirect(int status, std::string_view location, std::string_view extra = {})
+{
+    return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + std::string(location) + "\r\n" +
+           std::string(extra) + "Content-Length: 9\r\n\r\nelsewhere";
+}
+
+// Test names from the readable case names of a table.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// The request line of a recorded request head.
+std::string FirstLine(const std::string& request)
+{
+    return request.substr(0, request.find("\r\n"));
+}
+
+class MyHttpTest : public testing::Test
+{
+protected:
+    std::string Fetch(const std::string& address)
+    {
+        TMyHttp http(nullptr, kLimits);
+        return http.GetPage(address);
+    }
+
+    std::string HostField() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+    LoopbackServer server;
+};
+
+// --- What goes over the wire ------------------------------------------------
+
+struct RequestCase
+{
+    const char* name;
+    std::string addressTail; // after "http://127.0.0.1:<port>"
+    std::string target;      // expected on the request line
+};
+
+class RequestBytesTest : public MyHttpTest, public testing::WithParamInterface<RequestCase>
+{
+};
+
+TEST_P(RequestBytesTest, HeadersInOrderAndNothingElse)
+{
+    const RequestCase& c = GetParam();
+    server.Enqueue(Answer::Raw(Ok("x")));
+    EXPECT_EQ(Fetch(server.Url(c.addressTail)), "x");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], ExpectedRequest(c.target, HostField()));
+}
+
+const RequestCase kRequestCases[] = {
+    {"no path sends a slash", "", "/"},
+    {"root", "/", "/"},
+    {"catalogue path", "/happyfarm/data/data_zh_CN_v_252.xml", "/happyfarm/data/data_zh_CN_v_252.xml"},
+    {"query kept", "/mcitem.txt?v=2&x=%41", "/mcitem.txt?v=2&x=%41"},
+    {"query without path", "?v=2", "/?v=2"},
+    {"fragment never sent", "/a.xml?v=1#top", "/a.xml?v=1"},
+    {"fragment without path", "#top", "/"},
+    {"space sent unchanged", "/my file.txt", "/my file.txt"},
+    {"GBK bytes sent unchanged", "/\xD6\xD0\xCE\xC4.txt", "/\xD6\xD0\xCE\xC4.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Request, RequestBytesTest, testing::ValuesIn(kRequestCases),
+                         CaseName<RequestCase>);
+
+TEST_F(MyHttpTest, HostByNameKeepsTheNameAndPort)
+{
+    server.Enqueue(Answer::Raw(Ok("x")));
+    const std::string host = "localhost:" + std::to_string(server.Port());
+    EXPECT_EQ(Fetch("http://" + host + "/p"), "x");
+    EXPECT_EQ(server.Requests().at(0), ExpectedRequest("/p", host));
+}
+
+TEST_F(MyHttpTest, CredentialsInTheAddressAreNotSent)
+{
+    server.Enqueue(Answer::Raw(Ok("x")));
+    EXPECT_EQ(Fetch("http://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/p"), "x");
+    EXPECT_EQ(server.Requests().at(0), ExpectedRequest("/p", HostField()));
+}
+
+// --- How the answer is taken -------------------------------------------------
+
+struct AnswerCase
+{
+    const char* name;
+    std::string answer;
+    std::string body;
+};
+
+class AnswerTest : public MyHttpTest, public testing::WithParamInterface<AnswerCase>
+{
+};
+
+TEST_P(AnswerTest, BodyOrEmpty)
+{
+    server.Enqueue(Answer::Raw(GetParam().answer));
+    const std::string page = Fetch(server.Url("/page"));
+    EXPECT_EQ(page.size(), GetParam().body.size());
+    EXPECT_EQ(page, GetParam().body);
+}
+
+const AnswerCase kAnswerCases[] = {
+    {"content length", Ok("<xml>data</xml>"), "<xml>data</xml>"},
+    {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
+     "hello, world"},
+    {"close delimited", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
+    {"HTTP/1.0 close delimited", "HTTP/1.0 200 OK\r\n\r\nold server", "old server"},
+    {"zero bytes kept", Ok("a\0b\0\0c"s), "a\0b\0\0c"s},
+    {"zero bytes in a close delimited body", "HTTP/1.1 200 OK\r\n\r\n\0\0x\0"s, "\0\0x\0"s},
+    {"no content decoding", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00"s,
+     "\x1f\x8b\x08\x00"s},
+    {"other 2xx", "HTTP/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok", "ok"},
+    {"204 gives nothing", "HTTP/1.1 204 No Content\r\n\r\n", ""},
+    {"content length 0", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
+    {"404 page not returned", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", ""},
+    {"500 page not returned", "HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops", ""},
+    {"401 fails", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", ""},
+    {"304 without location fails", "HTTP/1.1 304 Not Modified\r\n\r\n", ""},
+    {"302 without location fails", "HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\nno", ""},
+    {"interim answer skipped", "HTTP/1.1 100 Continue\r\n\r\n" + Ok("real"), "real"},
+    {"protocol switch refused", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", ""},
+    {"malformed status line", "HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok", ""},
+    {"no status line at all", "<html>hello</html>", ""},
+    {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", ""},
+    {"chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", ""},
+    {"header cut short", "HTTP/1.1 200 OK\r\nContent-Len", ""},
+    {"nothing at all", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answer, AnswerTest, testing::ValuesIn(kAnswerCases), CaseName<AnswerCase>);
+
+TEST_F(MyHttpTest, ResetMidBodyGivesNothing)
+{
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'))
+                       .EndWith(LoopbackServer::Ending::Reset));
+    EXPECT_EQ(Fetch(server.Url()), "");
+}
+
+TEST_F(MyHttpTest, BodyInManyPiecesArrivesWhole)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += std::to_string(i) + ",";
+    auto answer = Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    for (std::size_t at = 0; at < body.size(); at += 1500)
+        answer.Then(body.substr(at, 1500), 1ms);
+    server.Enqueue(std::move(answer));
+    EXPECT_EQ(Fetch(server.Url()), body);
+}
+
+// --- Redirects -----------------------------------------------------------------
+
+// "/hop/<n>" redirects to "/hop/<n+1>" until `hops` redirects have been sent.
+void ServeChain(LoopbackServer& server, int hops, int status = 302)
+{
+    server.SetHandler([hops, status](std::size_t index, std::string_view) {
+        if (static_cast<int>(index) < hops)
+            return Answer::Raw(Redirect(status, "/hop/" + std::to_string(index + 1)));
+        return Answer::Raw(Ok("arrived"));
+    });
+}
+
+TEST_F(MyHttpTest, FourteenRedirectsAreFollowed)
+{
+    ServeChain(server, 14);
+    EXPECT_EQ(Fetch(server.Url("/hop/0")), "arrived");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 15u);
+    EXPECT_EQ(FirstLine(requests[14]), "GET /hop/14 HTTP/1.1");
+}
+
+TEST_F(MyHttpTest, FifteenthRedirectEndsTheFetch)
+{
+    ServeChain(server, 15);
+    EXPECT_EQ(Fetch(server.Url("/hop/0")), "");
+    EXPECT_EQ(server.Connections(), 15u);
+}
+
+TEST_F(MyHttpTest, EveryRedirectStatusButNotModifiedIsFollowed)
+{
+    for (int status : {300, 301, 302, 303, 305, 307, 308, 399}) {
+        LoopbackServer chain;
+        ServeChain(chain, 1, status);
+        EXPECT_EQ(Fetch(chain.Url("/hop/0")), "arrived") << status;
+    }
+}
+
+TEST_F(MyHttpTest, OkWithLocationIsFollowed)
+{
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nLocation: /real\r\nContent-Length: 8\r\n\r\nnot this"));
+    server.Enqueue(Answer::Raw(Ok("real page")));
+    EXPECT_EQ(Fetch(server.Url("/first")), "real page");
+    EXPECT_EQ(FirstLine(server.Requests().at(1)), "GET /real HTTP/1.1");
+}
+
+TEST_F(MyHttpTest, NotModifiedWithLocationIsFollowed)
+{
+    server.Enqueue(Answer::Raw("HTTP/1.1 304 Not Modified\r\nLocation: /real\r\n\r\n"));
+    server.Enqueue(Answer::Raw(Ok("real page")));
+    EXPECT_EQ(Fetch(server.Url("/first")), "real page");
+}
+
+struct LocationCase
+{
+    const char* name;
+    std::string location; // "{port}" stands for the server's port
+    std::string target;   // of the request that follows, from "/dir/page.xml?x=1"
+};
+
+class LocationTest : public MyHttpTest, public testing::WithParamInterface<LocationCase>
+{
+};
+
+TEST_P(LocationTest, NextRequestGoesThere)
+{
+    std::string location = GetParam().location;
+    if (const auto at = location.find("{port}"); at != std::string::npos)
+        location.replace(at, 6, std::to_string(server.Port()));
+    server.Enqueue(Answer::Raw(Redirect(302, location)));
+    server.Enqueue(Answer::Raw(Ok("there")));
+    EXPECT_EQ(Fetch(server.Url("/dir/page.xml?x=1")), "there");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], ExpectedRequest(GetParam().target, HostField()));
+}
+
+const LocationCase kLocationCases[] = {
+    {"absolute path", "/other/file.txt", "/other/file.txt"},
+    {"relative document", "next.xml", "/dir/next.xml"},
+    {"relative with dot segments", "../up.xml", "/dir/../up.xml"},
+    {"query only", "?x=2", "/dir/page.xml?x=2"},
+    {"fragment dropped", "/other#part", "/other"},
+    {"absolute address", "http://127.0.0.1:{port}/abs?q", "/abs?q"},
+    {"upper case scheme", "HTTP://127.0.0.1:{port}/abs", "/abs"},
+    {"scheme relative", "//127.0.0.1:{port}/net", "/net"},
+    {"address inside the query is relative", "/go?to=http://elsewhere/", "/go?to=http://elsewhere/"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Location, LocationTest, testing::ValuesIn(kLocationCases), CaseName<LocationCase>);
+
+TEST_F(MyHttpTest, RedirectToAnotherServerSendsItsHost)
+{
+    LoopbackServer other;
+    server.Enqueue(Answer::Raw(Redirect(301, other.Url("/moved"))));
+    other.Enqueue(Answer::Raw(Ok("moved here")));
+    EXPECT_EQ(Fetch(server.Url("/")), "moved here");
+    EXPECT_EQ(other.Requests().at(0), ExpectedRequest("/moved", "127.0.0.1:" + std::to_string(other.Port())));
+}
+
+TEST_F(MyHttpTest, RedirectToHttpsFails)
+{
+    server.Enqueue(Answer::Raw(Redirect(302, "https://127.0.0.1:" + std::to_string(server.Port()) + "/")));
+    server.Enqueue(Answer::Raw(Ok("must not be fetched")));
+    EXPECT_EQ(Fetch(server.Url()), "");
+    EXPECT_EQ(server.Connections(), 1u);
+}
+
+// --- Cookies ----------------------------------------------------------------------
+
+TEST_F(MyHttpTest, CookieFromRedirectGoesWithTheNextRequestOnly)
+{
+    server.Enqueue(Answer::Raw(Redirect(302, "/next", "Set-Cookie: sid=abc; Path=/\r\nSet-cookie2: v=2\r\n")));
+    server.Enqueue(Answer::Raw(Ok("with cookie")));
+    EXPECT_EQ(Fetch(server.Url("/start")), "with cookie");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], ExpectedRequest("/start", HostField()));
+    EXPECT_EQ(requests[1], ExpectedRequest("/next", HostField(), "sid=abc; v=2"));
+
+    // A second fetcher starts with an empty store.
+    server.Enqueue(Answer::Raw(Ok("again")));
+    EXPECT_EQ(Fetch(server.Url("/next")), "again");
+    EXPECT_EQ(server.Requests().at(2), ExpectedRequest("/next", HostField()));
+}
+
+TEST_F(MyHttpTest, CookieForAnotherPathIsNotSent)
+{
+    server.Enqueue(Answer::Raw(Redirect(302, "/next", "Set-Cookie: a=1; Path=/admin\r\n")));
+    server.Enqueue(Answer::Raw(Ok("x")));
+    EXPECT_EQ(Fetch(server.Url("/start")), "x");
+    EXPECT_EQ(server.Requests().at(1), ExpectedRequest("/next", HostField()));
+}
+
+TEST_F(MyHttpTest, HandedInStoreOutlivesTheFetcher)
+{
+    CookieStore store;
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: kept=yes\r\nContent-Length: 1\r\n\r\n1"));
+    server.Enqueue(Answer::Raw(Ok("2")));
+    EXPECT_EQ(TMyHttp(&store, kLimits).GetPage(server.Url("/one")), "1");
+    EXPECT_EQ(TMyHttp(&store, kLimits).GetPage(server.Url("/two")), "2");
+    EXPECT_EQ(server.Requests().at(1), ExpectedRequest("/two", HostField(), "kept=yes"));
+}
+
+// --- Failures before and around the connection ------------------------------------
+
+TEST_F(MyHttpTest, UnfetchableAddressesSendNothing)
+{
+    const std::string port = std::to_string(server.Port());
+    const std::vector<std::string> addresses = {
+        "", "127.0.0.1:" + port + "/", "https://127.0.0.1:" + port + "/", "ftp://127.0.0.1:" + port + "/",
+        "http://", "http:///path", "http://127.0.0.1:99999/", "http://127.0.0.1:" + port + "/a\r\nX-Evil: 1",
+        "://127.0.0.1:" + port + "/"};
+    for (const std::string& address : addresses) {
+        EXPECT_EQ(Fetch(address), "") << address;
+    }
+    EXPECT_EQ(server.Connections(), 0u);
+}
+
+TEST_F(MyHttpTest, RefusedPortFails)
+{
+    std::string address;
+    {
+        LoopbackServer gone;
+        address = gone.Url("/");
+    }
+    EXPECT_EQ(Fetch(address), "");
+}
+
+TEST_F(MyHttpTest, HostThatDoesNotResolveFails)
+{
+    EXPECT_EQ(Fetch("http://no-such-host.invalid/"), "");
+}
+
+TEST_F(MyHttpTest, SilentServerRunsOutTheIdleLimit)
+{
+    server.Enqueue(Answer::Silent());
+    TMyHttp http(nullptr, HttpLimits{5s, 300ms, 5s});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(http.GetPage(server.Url()), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
+TEST_F(MyHttpTest, DefaultLimitsReachNewFetchers)
+{
+    const HttpLimits saved = TMyHttp::DefaultLimits();
+    TMyHttp::SetDefaultLimits(HttpLimits{5s, 300ms, 5s});
+    server.Enqueue(Answer::Silent());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(TMyHttp().GetPage(server.Url()), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    TMyHttp::SetDefaultLimits(saved);
+    EXPECT_EQ(TMyHttp::DefaultLimits().idle, saved.idle);
+}
+
+// --- Quitting -------------------------------------------------------------------------
+
+TEST_F(MyHttpTest, CancelAllEndsHangingFetchesPromptly)
+{
+    server.Enqueue(Answer::Silent());
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome").EndWith(LoopbackServer::Ending::Hold));
+    const HttpLimits patient{60s, 60s, 60s};
+    auto fetch = [&] { return TMyHttp(nullptr, patient).GetPage(server.Url()); };
+    auto first = std::async(std::launch::async, fetch);
+    auto second = std::async(std::launch::async, fetch);
+    ASSERT_TRUE(server.WaitForRequests(2, 5s));
+
+    const auto cancelled = std::chrono::steady_clock::now();
+    TMyHttp::CancelAll();
+    ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+    EXPECT_EQ(first.get(), "");
+    EXPECT_EQ(second.get(), "");
+
+    // Only fetches in progress are ended; the next one runs as usual.
+    server.Enqueue(Answer::Raw(Ok("after")));
+    EXPECT_EQ(Fetch(server.Url()), "after");
+}
+
+} // namespace
