@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "CatalogueTarget.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -27,7 +29,7 @@ class TRzStatusPane;
 //
 // The handlers are split by subject: the load commands and the message pump in
 // Unit2Loading.cpp, the list commands in Unit2ListCommands.cpp, the rest here.
-class TForm2 : public QWidget
+class TForm2 : public QWidget, public CatalogueTarget
 {
     Q_OBJECT
 
@@ -60,7 +62,13 @@ public:
     // Load commands and the message pump (Unit2Loading.cpp).
     void Button37Click();
     void Button1Click();
-    void PumpMessages();
+    void PumpMessages() override;
+
+    // What the loads fill, on the user-interface thread (Unit2Loading.cpp).
+    void AppendRow(CatalogueRow row) override;
+    std::size_t RowCount() const override;
+    void SetStatistics(const std::string& caption) override; // code page 936
+    void EnableLoadButton(CatalogueKind kind) override;
 
     // List behaviour (Unit2ListCommands.cpp). Columns are data positions.
     void ListView1ColumnClick(int column);

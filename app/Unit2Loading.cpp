@@ -1,6 +1,64 @@
 #include "Unit2.h"
 
-// Placeholder until the load commands land.
-void TForm2::Button37Click() {}
-void TForm2::Button1Click() {}
-void TForm2::PumpMessages() {}
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+
+#include "AnsiText.h"
+#include "CatalogueModel.h"
+#include "LabeledEdit.h"
+#include "ModelThread.h"
+#include "RzLabel.h"
+#include "ViewFlags.h"
+
+namespace {
+
+// Each command disables only its own button, so a farm and a pasture load can
+// run at the same time; both fill the one list.
+void StartLoad(TForm2& form, QPushButton& button, CatalogueKind kind)
+{
+    button.setEnabled(false);
+    form.ListModel->clear();
+    StripeSuits = true;
+    const std::string address = Utf8ToAnsi(form.LabeledEdit9->text().toStdString());
+    new TModelThread(form.Gate(), address, kind); // runs at once and deletes itself
+}
+
+} // namespace
+
+void TForm2::Button37Click()
+{
+    StartLoad(*this, *Button37, CatalogueKind::Farm);
+}
+
+void TForm2::Button1Click()
+{
+    StartLoad(*this, *Button1, CatalogueKind::Pasture);
+}
+
+void TForm2::PumpMessages()
+{
+    // Runs everything posted so far, a worker's queued hand-off included, so a
+    // reader that becomes due while another one pumps runs to its end here.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TForm2::AppendRow(CatalogueRow row)
+{
+    ListModel->appendRow(std::move(row));
+}
+
+std::size_t TForm2::RowCount() const
+{
+    return static_cast<std::size_t>(ListModel->rowCount());
+}
+
+void TForm2::SetStatistics(const std::string& caption)
+{
+    RzLabel1->setText(QString::fromStdString(AnsiToUtf8(caption)));
+}
+
+void TForm2::EnableLoadButton(CatalogueKind kind)
+{
+    (kind == CatalogueKind::Farm ? Button37 : Button1)->setEnabled(true);
+}

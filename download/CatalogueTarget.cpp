@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "HandOffGate.h"
+#include "MyHttp.h"
 
 CatalogueTarget::CatalogueTarget()
     : context_(std::make_unique<QObject>()), gate_(std::make_shared<HandOffGate>(*context_, *this))
@@ -12,6 +13,9 @@ CatalogueTarget::CatalogueTarget()
 CatalogueTarget::~CatalogueTarget()
 {
     CloseHandOff();
+    // Nothing waits for a download once its window is gone: the workers wake,
+    // find the gate closed and end, and the process need not wait for any.
+    TMyHttp::CancelAll();
 }
 
 void CatalogueTarget::CloseHandOff()

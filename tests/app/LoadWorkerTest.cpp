@@ -1,0 +1,178 @@
+// The load worker against a stand-in target: what reaches the target, and
+// that a worker whose target has gone neither touches it nor stays behind.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "AnsiText.h"
+#include "CatalogueReader.h"
+#include "CatalogueServer.h"
+#include "CatalogueTarget.h"
+#include "CatalogueTexts.h"
+#include "ModelThread.h"
+#include "ViewFlags.h"
+
+namespace
+{
+
+// Outlives the target, so a test can tell whether anything reached it late.
+struct TargetLog
+{
+    std::vector<std::string> ids;
+    std::vector<std::string> captions;
+    std::vector<CatalogueKind> enabled;
+};
+
+class FakeTarget final : public CatalogueTarget
+{
+public:
+    explicit FakeTarget(TargetLog& log) : log_(log) {}
+
+    void PumpMessages() override { QCoreApplication::processEvents(); }
+    void AppendRow(CatalogueRow row) override { log_.ids.push_back(row.cells[0]); }
+    std::size_t RowCount() const override { return log_.ids.size(); }
+    void SetStatistics(const std::string& caption) override { log_.captions.push_back(AnsiToUtf8(caption)); }
+    void EnableLoadButton(CatalogueKind kind) override { log_.enabled.push_back(kind); }
+
+private:
+    TargetLog& log_;
+};
+
+std::vector<std::string> Ids(int first, int count)
+{
+    std::vector<std::string> ids;
+    for (int id = first; id < first + count; ++id)
+        ids.push_back(std::to_string(id));
+    return ids;
+}
+
+} // namespace
+
+class LoadWorkerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // Every worker frees itself once its run has ended.
+        QTRY_COMPARE(TModelThread::LiveCount(), 0);
+    }
+
+    void farmLoadFillsTheTarget()
+    {
+        CatalogueServer server;
+        server.Serve("/farm.xml", FarmCatalogue(100, 9));
+        TargetLog log;
+        FakeTarget target(log);
+        FarmShown = false;
+
+        new TModelThread(target.Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+
+        QTRY_COMPARE(log.enabled.size(), std::size_t{1});
+        QCOMPARE(log.enabled.front(), CatalogueKind::Farm);
+        QCOMPARE(log.ids, Ids(100, 9));
+        QCOMPARE(log.captions, std::vector<std::string>{"统计：共2套"});
+        QVERIFY(FarmShown);
+    }
+
+    void pastureLoadFetchesThePastureAddress()
+    {
+        CatalogueServer server;
+        server.Serve("/mcitem.txt", PastureCatalogue(3000, 4));
+        TModelThread::SetPastureAddress(server.Url("/mcitem.txt"));
+        TargetLog log;
+        FakeTarget target(log);
+        FarmShown = true;
+
+        // The address box's text plays no part in a pasture load.
+        new TModelThread(target.Gate(), server.Url("/farm.xml"), CatalogueKind::Pasture);
+
+        QTRY_COMPARE(log.enabled, std::vector<CatalogueKind>{CatalogueKind::Pasture});
+        QCOMPARE(log.ids, Ids(3000, 4));
+        QCOMPARE(log.captions, std::vector<std::string>{"统计：共1套"});
+        QCOMPARE(server.Requests("/farm.xml"), 0);
+        QVERIFY(!FarmShown);
+    }
+
+    void failedLoadsGiveNoRows_data()
+    {
+        QTest::addColumn<CatalogueKind>("kind");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("farm address answered 404") << CatalogueKind::Farm << QByteArray("/missing") << QByteArray();
+        QTest::newRow("pasture address answered 404")
+            << CatalogueKind::Pasture << QByteArray("/missing") << QByteArray();
+        QTest::newRow("farm address not an address") << CatalogueKind::Farm << QByteArray("") << QByteArray();
+        // One bad continuation byte among well-formed records rejects the whole body.
+        QByteArray malformed = QByteArray::fromStdString(FarmCatalogue(1, 8));
+        malformed.replace("house 5", "house \xE6\x41");
+        QTest::newRow("farm body with malformed UTF-8") << CatalogueKind::Farm << QByteArray("/farm.xml") << malformed;
+    }
+
+    void failedLoadsGiveNoRows()
+    {
+        QFETCH(CatalogueKind, kind);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        CatalogueServer server;
+        if (!body.isEmpty())
+            server.Serve(path.toStdString(), body.toStdString());
+        const std::string address = path.isEmpty() ? std::string() : server.Url(path.toStdString());
+        TModelThread::SetPastureAddress(address);
+        TargetLog log;
+        FakeTarget target(log);
+
+        new TModelThread(target.Gate(), address, kind);
+
+        QTRY_COMPARE(log.enabled, std::vector<CatalogueKind>{kind});
+        QVERIFY(log.ids.empty());
+        QCOMPARE(log.captions, std::vector<std::string>{"统计：共0套"});
+    }
+
+    void targetGoneDuringTheDownload()
+    {
+        CatalogueServer server;
+        server.Serve("/farm.xml", FarmCatalogue(1, 8));
+        server.Hold("/farm.xml");
+        TargetLog log;
+        auto target = std::make_unique<FakeTarget>(log);
+
+        new TModelThread(target->Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        QTRY_COMPARE(server.Requests("/farm.xml"), 1);
+        target.reset();
+        server.Release("/farm.xml");
+
+        QTRY_COMPARE(TModelThread::LiveCount(), 0);
+        QVERIFY(log.ids.empty());
+        QVERIFY(log.enabled.empty());
+    }
+
+    void targetGoneWithTheHandOffQueued()
+    {
+        CatalogueServer server;
+        server.Serve("/farm.xml", FarmCatalogue(1, 8));
+        TargetLog log;
+        auto target = std::make_unique<FakeTarget>(log);
+
+        new TModelThread(target->Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        // No events run here, so the worker's hand-off can only queue up and
+        // wait; destroying the target must drop it and let the worker go.
+        for (int waited = 0; server.Answered("/farm.xml") == 0 && waited < 5000; waited += 10)
+            QTest::qSleep(10);
+        QTest::qSleep(200);
+        target.reset();
+
+        QTRY_COMPARE(TModelThread::LiveCount(), 0);
+        QVERIFY(log.ids.empty());
+        QVERIFY(log.enabled.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(LoadWorkerTest)
+#include "LoadWorkerTest.moc"
