@@ -1,0 +1,436 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+#include "Application.h"
+#include "CatalogueModel.h"
+#include "ImageList.h"
+#include "LabeledEdit.h"
+#include "RzLabel.h"
+#include "RzPageControl.h"
+#include "RzStatusBar.h"
+#include "RzStatusPane.h"
+#include "Unit2.h"
+#include "ViewFlags.h"
+#include "WindowTestMain.h"
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowHasItsCaptionSizeAndButtons();
+    void controlsSitWhereTheyBelong_data();
+    void controlsSitWhereTheyBelong();
+    void captionsAndStartState();
+    void fontsRenderChinese();
+    void listIsAReportList();
+    void everyRowShowsTheHouseImage();
+    void tabCyclesThroughTheInputs();
+    void enterPressesOnlyTheFocusedButton();
+    void onlyThreeControlsHaveHints();
+    void hintsUseTheWindowsTiming();
+    void centredPosition_data();
+    void centredPosition();
+    void firstShowCentresTheWindow();
+    void statusBarStaysDockedWhileContentStays();
+    void sizeGripResizesTheWindow();
+    void rightPaneOpensTheCommunityPage();
+    void openLinkIgnoresAnEmptyAddress();
+    void contextMenuOpensOnTheList();
+
+private:
+    std::unique_ptr<TForm2> form;
+    std::vector<std::string> opened;
+};
+
+void MainWindowTest::init()
+{
+    opened.clear();
+    TForm2::SetLinkOpener([this](QWidget*, const std::string& address) { opened.push_back(address); });
+    form = std::make_unique<TForm2>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void MainWindowTest::cleanup()
+{
+    form.reset();
+    TForm2::SetLinkOpener({});
+}
+
+void MainWindowTest::windowHasItsCaptionSizeAndButtons()
+{
+    QCOMPARE(form->windowTitle(), QStringLiteral("Velkor农牧场装饰助手 - Morvane社区"));
+    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Velkor农牧场装饰助手"));
+    QCOMPARE(form->size(), QSize(587, 489));
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!form->windowIcon().isNull());
+    QVERIFY(!QApplication::windowIcon().availableSizes().isEmpty());
+    // The frame stays sizeable.
+    QCOMPARE(form->minimumSize(), QSize(0, 0));
+    QCOMPARE(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void MainWindowTest::controlsSitWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("page control") << "RzPageControl1" << "Form2" << QRect(2, 2, 583, 466);
+    QTest::newRow("statistics label") << "RzLabel1" << "TabSheet6" << QRect(438, 4, 36, 12);
+    QTest::newRow("address box") << "LabeledEdit9" << "TabSheet6" << QRect(4, 22, 351, 20);
+    QTest::newRow("address label") << "LabeledEdit9Label" << "TabSheet6" << QRect(4, 7, 48, 12);
+    QTest::newRow("list") << "ListView1" << "TabSheet6" << QRect(4, 48, 571, 369);
+    QTest::newRow("farm button") << "Button37" << "TabSheet6" << QRect(362, 18, 61, 25);
+    QTest::newRow("pasture button") << "Button1" << "TabSheet6" << QRect(428, 18, 61, 25);
+    QTest::newRow("combined-ID box") << "LabeledEdit1" << "TabSheet6" << QRect(4, 420, 569, 20);
+    QTest::newRow("status bar") << "RzStatusBar1" << "Form2" << QRect(0, 470, 587, 19);
+    QTest::newRow("left pane") << "RzStatusPane1" << "RzStatusBar1" << QRect(0, 0, 455, 19);
+    QTest::newRow("right pane") << "RzStatusPane2" << "RzStatusBar1" << QRect(455, 0, 134, 19);
+    QTest::newRow("size grip") << "SizeGrip" << "RzStatusBar1" << QRect(574, 0, 13, 19);
+}
+
+void MainWindowTest::controlsSitWhereTheyBelong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+
+    auto* widget = form->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QVERIFY(widget->isVisible());
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+}
+
+void MainWindowTest::captionsAndStartState()
+{
+    QCOMPARE(form->RzPageControl1->count(), 1);
+    QCOMPARE(form->RzPageControl1->tabText(0), QStringLiteral("农牧场装饰"));
+    QCOMPARE(form->RzPageControl1->currentWidget(), form->TabSheet6);
+    QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计："));
+    QCOMPARE(form->LabeledEdit9->EditLabel->text(), QStringLiteral("数据地址"));
+    QCOMPARE(form->LabeledEdit9->text(), QStringLiteral(VELKOR_FARM_ADDRESS));
+    QVERIFY(form->LabeledEdit9->text().endsWith(QStringLiteral("/happyfarm/data/data_zh_CN_v_252.xml")));
+    QVERIFY(!form->LabeledEdit9->isReadOnly());
+    QCOMPARE(form->LabeledEdit1->EditLabel->text(), QString());
+    QCOMPARE(form->LabeledEdit1->text(), QString());
+    QVERIFY(!form->LabeledEdit1->isReadOnly());
+    QCOMPARE(form->Button37->text(), QStringLiteral("获取农场"));
+    QCOMPARE(form->Button1->text(), QStringLiteral("获取牧场"));
+    QVERIFY(form->Button37->isEnabled());
+    QVERIFY(form->Button1->isEnabled());
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
+    QVERIFY(!form->RzStatusPane2->text().isEmpty());
+    QCOMPARE(form->RzStatusPane2->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(form->ListModel->rowCount(), 0);
+    QCOMPARE(form->ImageList1->count(), 1);
+    QCOMPARE(form->ImageList1->image(0).size(), QSize(16, 16));
+    QVERIFY(!FarmShown);
+    // Wide enough for its caption: the label grows to the right when the caption does.
+    form->RzLabel1->setText(QStringLiteral("统计：共12345套"));
+    QCOMPARE(form->RzLabel1->x(), 438);
+    QVERIFY(form->RzLabel1->width() >= form->RzLabel1->fontMetrics().horizontalAdvance(form->RzLabel1->text()));
+}
+
+void MainWindowTest::fontsRenderChinese()
+{
+    for (QWidget* widget : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->ListView1),
+                            static_cast<QWidget*>(form->RzLabel1), static_cast<QWidget*>(form->Button37),
+                            static_cast<QWidget*>(form->RzStatusPane1)}) {
+        QCOMPARE(widget->font().pixelSize(), 12);
+        QCOMPARE(QFontInfo(widget->font()).pixelSize(), 12);
+        const QFontMetrics metrics(widget->font());
+        for (const char32_t character : {U'农', U'牧', U'场', U'统', U'计'})
+            QVERIFY2(metrics.inFontUcs4(character), qPrintable(QFontInfo(widget->font()).family()));
+    }
+    QCOMPARE(form->RzLabel1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QCOMPARE(form->ListView1->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
+}
+
+void MainWindowTest::listIsAReportList()
+{
+    QTableView* list = form->ListView1;
+    QHeaderView* header = list->horizontalHeader();
+    const QStringList captions{QStringLiteral("ID号"),     QStringLiteral("套装系列"), QStringLiteral("类型"),
+                               QStringLiteral("单品名称"), QStringLiteral("价格"),     QStringLiteral("经验"),
+                               QStringLiteral("有效期(天)")};
+    const int widths[] = {44, 108, 62, 108, 62, 62, 80};
+    QCOMPARE(form->ListModel->columnCount(), 7);
+    for (int column = 0; column < 7; ++column) {
+        QCOMPARE(form->ListModel->headerData(column, Qt::Horizontal).toString(), captions[column]);
+        QCOMPARE(header->sectionSize(column), widths[column]);
+        const auto alignment = form->ListModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+        QCOMPARE(alignment, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+    QVERIFY(list->showGrid());
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!list->isSortingEnabled());
+    QVERIFY(header->sectionsClickable());
+    QVERIFY(header->sectionsMovable());
+    QVERIFY(!list->verticalHeader()->isVisible());
+    QCOMPARE(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(list->frameShadow(), QFrame::Sunken);
+    QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    // A dragged header keeps its data position: the handlers get logical indexes.
+    header->moveSection(header->visualIndex(4), 0);
+    QSignalSpy clicks(header, &QHeaderView::sectionClicked);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(4) / 2, 5));
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 4);
+    QCOMPARE(form->ListModel->headerData(4, Qt::Horizontal).toString(), QStringLiteral("价格"));
+}
+
+void MainWindowTest::everyRowShowsTheHouseImage()
+{
+    for (int i = 0; i < 3; ++i)
+        form->ListModel->appendRow(CatalogueRow{{"1000" + std::to_string(i), "a", "b", "c", "1", "2", "3"}});
+    const QImage house = form->ImageList1->image(0).toImage();
+    for (int row = 0; row < 3; ++row) {
+        const auto icon = form->ListModel->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        QCOMPARE(icon.pixmap(16, 16).toImage().convertToFormat(house.format()), house);
+        for (int column = 1; column < 7; ++column)
+            QVERIFY(!form->ListModel->index(row, column).data(Qt::DecorationRole).isValid());
+    }
+    // A white wall under a green roof, on a transparent ground.
+    QCOMPARE(house.pixelColor(5, 11), QColor(Qt::white));
+    const QColor roof = house.pixelColor(8, 4);
+    QVERIFY(roof.green() > roof.red() && roof.green() > roof.blue());
+    QCOMPARE(roof.alpha(), 255);
+    QCOMPARE(house.pixelColor(0, 0).alpha(), 0);
+}
+
+void MainWindowTest::tabCyclesThroughTheInputs()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->LabeledEdit9));
+    const QList<QWidget*> cycle{form->ListView1, form->Button37, form->Button1, form->LabeledEdit1,
+                                form->LabeledEdit9};
+    for (QWidget* expected : cycle) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    for (auto it = cycle.rbegin() + 1; it != cycle.rend(); ++it) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), *it);
+    }
+}
+
+void MainWindowTest::enterPressesOnlyTheFocusedButton()
+{
+    // The load commands must not start here: they would fetch from the network.
+    QObject::disconnect(form->Button37, nullptr, form.get(), nullptr);
+    QObject::disconnect(form->Button1, nullptr, form.get(), nullptr);
+    QSignalSpy farm(form->Button37, &QPushButton::clicked);
+    QSignalSpy pasture(form->Button1, &QPushButton::clicked);
+    QVERIFY(!form->Button37->isDefault());
+    QVERIFY(!form->Button1->isDefault());
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Button1->setFocus();
+    QTest::keyClick(form->Button1, Qt::Key_Return);
+    QCOMPARE(pasture.size(), 1);
+    QCOMPARE(farm.size(), 0);
+    QTest::keyClick(form->Button1, Qt::Key_Escape);
+    form->LabeledEdit9->setFocus();
+    QTest::keyClick(form->LabeledEdit9, Qt::Key_Return);
+    QTest::keyClick(form->LabeledEdit9, Qt::Key_Escape);
+    QCOMPARE(pasture.size(), 1);
+    QCOMPARE(farm.size(), 0);
+}
+
+void MainWindowTest::onlyThreeControlsHaveHints()
+{
+    QStringList hinted;
+    for (const QWidget* widget : form->findChildren<QWidget*>())
+        if (!widget->toolTip().isEmpty())
+            hinted << widget->objectName();
+    hinted.sort();
+    QCOMPARE(hinted, (QStringList{QStringLiteral("LabeledEdit1"), QStringLiteral("ListView1"),
+                                  QStringLiteral("RzStatusPane2")}));
+    QCOMPARE(form->ListView1->toolTip(), QStringLiteral("双击复制ID号"));
+    QCOMPARE(form->LabeledEdit1->toolTip(), QStringLiteral("ID组合串(适用于Velkor自定义应用的参数堆中)"));
+    QCOMPARE(form->RzStatusPane2->toolTip(), QStringLiteral("Morvane官方社区"));
+}
+
+void MainWindowTest::hintsUseTheWindowsTiming()
+{
+    QCOMPARE(TApplication::HintPause(), 70);
+    QCOMPARE(TApplication::HintHidePause(), 9000);
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 70);
+
+    // The list's own hint shows over its rows, where the pointer really rests.
+    QWidget* rows = form->ListView1->viewport();
+    QHelpEvent overList(QEvent::ToolTip, QPoint(20, 20), rows->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(rows, &overList);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("双击复制ID号"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    QHelpEvent overButton(QEvent::ToolTip, QPoint(5, 5), form->Button37->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->Button37, &overButton);
+    QVERIFY(!QToolTip::isVisible());
+
+    QHelpEvent overPane(QEvent::ToolTip, QPoint(5, 5), form->RzStatusPane2->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->RzStatusPane2, &overPane);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Morvane官方社区"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void MainWindowTest::centredPosition_data()
+{
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("one screen") << QRect(0, 0, 1920, 1080) << QSize(603, 528) << QPoint(659, 276);
+    QTest::newRow("halves rounded down") << QRect(0, 0, 1025, 769) << QSize(587, 489) << QPoint(219, 140);
+    QTest::newRow("two screens side by side") << QRect(0, 0, 3840, 1080) << QSize(603, 528) << QPoint(1619, 276);
+    QTest::newRow("screen left of the primary") << QRect(-1920, 0, 3840, 1080) << QSize(603, 528)
+                                                << QPoint(-301, 276);
+    QTest::newRow("window larger than the desktop") << QRect(0, 0, 500, 400) << QSize(587, 489) << QPoint(0, 0);
+    QTest::newRow("never left of or above the corner") << QRect(-1280, -200, 1000, 300) << QSize(1200, 500)
+                                                       << QPoint(-1280, -200);
+}
+
+void MainWindowTest::centredPosition()
+{
+    QFETCH(QRect, desktop);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TForm2::CentredPosition(desktop, window), expected);
+}
+
+void MainWindowTest::firstShowCentresTheWindow()
+{
+    const QRect desktop = form->screen()->virtualGeometry();
+    QCOMPARE(form->frameGeometry().topLeft(), TForm2::CentredPosition(desktop, form->frameGeometry().size()));
+
+    // Later shows leave the window where the user put it.
+    form->move(10, 20);
+    form->hide();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->pos(), QPoint(10, 20));
+}
+
+void MainWindowTest::statusBarStaysDockedWhileContentStays()
+{
+    for (const QSize size : {QSize(700, 600), QSize(300, 200), QSize(587, 489)}) {
+        form->resize(size);
+        QTRY_COMPARE(form->size(), size);
+        QCOMPARE(form->RzStatusBar1->geometry(), QRect(0, size.height() - 19, size.width(), 19));
+        QCOMPARE(form->RzPageControl1->geometry(), QRect(2, 2, 583, 466));
+        QCOMPARE(form->ListView1->geometry(), QRect(4, 48, 571, 369));
+        QCOMPARE(form->RzStatusPane1->width(), 455);
+        QCOMPARE(form->RzStatusPane2->geometry(), QRect(455, 0, 134, 19));
+        QCOMPARE(form->RzStatusBar1->sizeGrip()->geometry(), QRect(size.width() - 13, 0, 13, 19));
+    }
+}
+
+void MainWindowTest::sizeGripResizesTheWindow()
+{
+    QSizeGrip* grip = form->RzStatusBar1->sizeGrip();
+    QVERIFY(grip->isVisible());
+    const QSize before = form->size();
+    QSignalSpy paneClicks(form->RzStatusPane2, &TRzStatusPane::clicked);
+
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(6, 9));
+    QTest::mouseMove(grip, QPoint(46, 39));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(46, 39));
+
+    QTRY_COMPARE(form->size(), before + QSize(40, 30));
+    QCOMPARE(form->RzPageControl1->geometry(), QRect(2, 2, 583, 466));
+    QCOMPARE(form->RzStatusBar1->geometry(), QRect(0, form->height() - 19, form->width(), 19));
+    QCOMPARE(paneClicks.size(), 0);
+    QVERIFY(opened.empty());
+}
+
+void MainWindowTest::rightPaneOpensTheCommunityPage()
+{
+    QWindow* window = form->windowHandle();
+    const QPoint bar = form->RzStatusBar1->pos();
+
+    // The left pane does nothing.
+    QTest::mouseClick(window, Qt::LeftButton, {}, bar + QPoint(100, 9));
+    QVERIFY(opened.empty());
+
+    // Inside the grip's 13 pixels a press belongs to the grip.
+    const QPoint inGrip = bar + QPoint(form->width() - 6, 9);
+    QCOMPARE(form->childAt(inGrip), static_cast<QWidget*>(form->RzStatusBar1->sizeGrip()));
+    QTest::mouseClick(window, Qt::LeftButton, {}, inGrip);
+    QVERIFY(opened.empty());
+
+    const QString paneText = form->RzStatusPane1->text();
+    QTest::mouseClick(window, Qt::LeftButton, {}, bar + QPoint(455 + 20, 9));
+    QCOMPARE(opened, std::vector<std::string>{VELKOR_COMMUNITY_ADDRESS});
+    QCOMPARE(form->RzStatusPane1->text(), paneText);
+
+    // A press that leaves the pane before its release is no click.
+    QTest::mousePress(window, Qt::LeftButton, {}, bar + QPoint(455 + 20, 9));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bar + QPoint(100, 9));
+    QCOMPARE(opened.size(), std::size_t{1});
+}
+
+void MainWindowTest::openLinkIgnoresAnEmptyAddress()
+{
+    form->OpenLink("");
+    QVERIFY(opened.empty());
+    form->OpenLink("http://127.0.0.1:1/");
+    QCOMPARE(opened, std::vector<std::string>{"http://127.0.0.1:1/"});
+}
+
+void MainWindowTest::contextMenuOpensOnTheList()
+{
+    QWidget* rows = form->ListView1->viewport();
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(30, 30), rows->mapToGlobal(QPoint(30, 30)));
+    QApplication::sendEvent(rows, &byMouse);
+    QTRY_VERIFY(form->PopupMenu2->isVisible());
+    QCOMPARE(form->PopupMenu2->pos(), rows->mapToGlobal(QPoint(30, 30)));
+    form->PopupMenu2->close();
+    QTRY_VERIFY(!form->PopupMenu2->isVisible());
+
+    form->ListView1->setFocus();
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(10, 10), rows->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(rows, &byKey);
+    QTRY_VERIFY(form->PopupMenu2->isVisible());
+    form->PopupMenu2->close();
+}
+
+VELKOR_WINDOW_TEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,111 @@
+#include <memory>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include "RzMenuController.h"
+#include "Unit2.h"
+#include "WindowTestMain.h"
+
+class MenuStylerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menuHoldsItsThreeItems();
+    void stylerPaintsTheMenu();
+    void hoveredItemSitsOnAFramedBar();
+
+private:
+    QImage openAndGrab(QMenu* menu);
+
+    std::unique_ptr<TForm2> form;
+};
+
+void MenuStylerTest::init()
+{
+    form = std::make_unique<TForm2>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void MenuStylerTest::cleanup()
+{
+    form.reset();
+}
+
+QImage MenuStylerTest::openAndGrab(QMenu* menu)
+{
+    menu->popup(form->mapToGlobal(QPoint(40, 40)));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return {};
+    return menu->grab().toImage();
+}
+
+void MenuStylerTest::menuHoldsItsThreeItems()
+{
+    const QList<QAction*> items = form->PopupMenu2->actions();
+    QCOMPARE(items, (QList<QAction*>{form->N2, form->N3, form->ID1}));
+    QCOMPARE(form->N2->text(), QStringLiteral("复制套装名称"));
+    QCOMPARE(form->N3->text(), QStringLiteral("复制单品名称"));
+    QCOMPARE(form->ID1->text(), QStringLiteral("组合选中项的ID串到下框"));
+    for (const QAction* item : items) {
+        QVERIFY(!item->isSeparator());
+        QVERIFY(item->shortcut().isEmpty());
+        QVERIFY(item->icon().isNull());
+    }
+    QCOMPARE(form->PopupMenu2->style(), form->RzMenuController1->menuStyle());
+}
+
+void MenuStylerTest::stylerPaintsTheMenu()
+{
+    const QImage styled = openAndGrab(form->PopupMenu2);
+    QVERIFY(!styled.isNull());
+    form->PopupMenu2->close();
+
+    // The same items under the application's own style.
+    QMenu plain(form.get());
+    plain.setAttribute(Qt::WA_WindowPropagation);
+    for (const QAction* item : form->PopupMenu2->actions())
+        plain.addAction(item->text());
+    const QImage reference = openAndGrab(&plain);
+    plain.close();
+    QVERIFY(!reference.isNull());
+    QVERIFY(styled != reference);
+
+    // A shaded icon bar along the left edge, the rest in the window colour.
+    const QColor base = form->PopupMenu2->palette().color(QPalette::Base);
+    const int middle = styled.height() / 2;
+    QVERIFY(styled.pixelColor(8, middle) != base);
+    QCOMPARE(styled.pixelColor(styled.width() - 4, middle), base);
+}
+
+void MenuStylerTest::hoveredItemSitsOnAFramedBar()
+{
+    QMenu* menu = form->PopupMenu2;
+    const QImage idle = openAndGrab(menu);
+    QVERIFY(!idle.isNull());
+    menu->setActiveAction(form->N2);
+    const QImage hovered = menu->grab().toImage();
+    menu->close();
+
+    const QRect item = menu->actionGeometry(form->N2);
+    const QPoint inside(item.right() - 6, item.center().y());
+    const QColor base = menu->palette().color(QPalette::Base);
+    QCOMPARE(idle.pixelColor(inside), base);
+    QVERIFY(hovered.pixelColor(inside) != base);
+    // The frame takes the highlight colour.
+    QCOMPARE(hovered.pixelColor(item.right() - 1, item.center().y()),
+             menu->palette().color(QPalette::Highlight));
+    // Other items stay as they were.
+    const QRect other = menu->actionGeometry(form->ID1);
+    QCOMPARE(hovered.pixelColor(other.right() - 6, other.center().y()), base);
+}
+
+VELKOR_WINDOW_TEST_MAIN(MenuStylerTest)
+#include "MenuStylerTest.moc"
