@@ -150,7 +150,8 @@ void BM_SortRowsByItemName(benchmark::State& state)
 }
 BENCHMARK(BM_SortRowsByItemName)->Unit(benchmark::kMillisecond);
 
-// Keeps the conversion rates so the ratio can be printed after the run.
+// Keeps the conversion times so that the rates and their ratio can be printed
+// after the run, from the same figures the table shows.
 class RateReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -159,25 +160,29 @@ public:
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto rate = run.counters.find("bytes_per_second");
-            if ((single || median) && rate != run.counters.end())
-                rates_[run.run_name.function_name] = rate->second.value;
+            if ((single || median) && !run.error_occurred)
+                seconds_[run.run_name.function_name] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatio() const
     {
-        const auto ours = rates_.find("BM_Utf8ToAnsi");
-        const auto library = rates_.find("BM_GlibcIconv");
-        if (ours == rates_.end() || library == rates_.end() || library->second <= 0)
+        const auto ours = seconds_.find("BM_Utf8ToAnsi");
+        const auto library = seconds_.find("BM_GlibcIconv");
+        if (ours == seconds_.end() || library == seconds_.end() || ours->second <= 0 || library->second <= 0)
             return;
-        std::printf("Utf8ToAnsi %.2f GB/s, glibc iconv %.2f GB/s, ratio %.2fx\n", ours->second / 1e9,
-                    library->second / 1e9, ours->second / library->second);
+        const double bytes = static_cast<double>(CatalogueText().size());
+        const double ourRate = bytes / ours->second;
+        const double ratio = library->second / ours->second;
+        std::printf("Utf8ToAnsi %.2f GB/s, glibc iconv %.2f GB/s (10^9 bytes, CPU time), ratio %.2fx; goal 1.5 GB/s and 2.5x: %s\n",
+                    ourRate / 1e9, bytes / library->second / 1e9, ratio,
+                    ourRate >= 1.5e9 && ratio >= 2.5 ? "met" : "NOT met");
     }
 
 private:
-    std::map<std::string, double> rates_;
+    std::map<std::string, double> seconds_;
 };
 
 } // namespace
