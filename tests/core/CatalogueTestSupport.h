@@ -1,0 +1,74 @@
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CatalogueRow.h"
+
+// What a reader did: its rows, and the order of its calls as a string, 'P' for
+// a pump and 'R' for a row.
+struct ReaderLog
+{
+    std::vector<CatalogueRow> rows;
+    std::string calls;
+};
+
+using CatalogueReaderFunction = void (*)(std::string_view, const std::function<void()>&,
+                                         const std::function<void(CatalogueRow)>&);
+
+inline ReaderLog RunReader(CatalogueReaderFunction reader, std::string_view text)
+{
+    ReaderLog log;
+    reader(
+        text, [&] { log.calls += 'P'; },
+        [&](CatalogueRow row) {
+            log.calls += 'R';
+            log.rows.push_back(std::move(row));
+        });
+    return log;
+}
+
+// Cells in list order: ID, suit series, type name, item name, price,
+// experience, validity in days.
+inline CatalogueRow Row(std::string id, std::string suit, std::string type, std::string name, std::string price,
+                        std::string exp, std::string days)
+{
+    return CatalogueRow{{std::move(id), std::move(suit), std::move(type), std::move(name), std::move(price),
+                         std::move(exp), std::move(days)}};
+}
+
+inline bool operator==(const CatalogueRow& a, const CatalogueRow& b)
+{
+    return a.cells == b.cells;
+}
+
+inline void PrintTo(const CatalogueRow& row, std::ostream* os)
+{
+    *os << "{";
+    for (const std::string& cell : row.cells)
+        *os << testing::PrintToString(cell) << (&cell == &row.cells.back() ? "" : ", ");
+    *os << "}";
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+namespace gbk
+{
+inline const std::string background = "\xB1\xB3\xBE\xB0";
+inline const std::string house = "\xCE\xDD\xD7\xD3";
+inline const std::string fence = "\xD5\xA4\xC0\xB8";
+inline const std::string kennel = "\xB9\xB7\xCE\xD1";
+} // namespace gbk

@@ -1,0 +1,244 @@
+// The readers work on views and remember their searches; here they are held
+// against the rules applied step by step with the in-place CutBetween, on the
+// sample catalogues and on generated awkward texts.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AnsiText.h"
+#include "CatalogueReader.h"
+#include "CatalogueTestSupport.h"
+#include "TextCut.h"
+
+namespace
+{
+
+using namespace std::string_literals;
+
+// 1-based position of the first occurrence at a character start, the buffer
+// walked from its start; 0 when there is none.
+std::size_t Position(const std::string& buffer, std::string_view marker)
+{
+    for (std::size_t i = 0; i + marker.size() <= buffer.size();) {
+        if (buffer.compare(i, marker.size(), marker) == 0)
+            return i + 1;
+        const auto c = static_cast<unsigned char>(buffer[i]);
+        i += c >= 0x81 && c <= 0xFE ? 2 : 1;
+    }
+    return 0;
+}
+
+bool Contains(const std::string& buffer, std::string_view marker)
+{
+    return Position(buffer, marker) != 0;
+}
+
+std::string Trimmed(std::string s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
+        s.pop_back();
+    std::size_t front = 0;
+    while (front < s.size() && static_cast<unsigned char>(s[front]) <= 0x20)
+        ++front;
+    return s.substr(front);
+}
+
+std::vector<CatalogueRow> ReferenceFarm(std::string text)
+{
+    std::vector<CatalogueRow> rows;
+    std::string items = CutBetween(text, R"({"item_info": )", "</item_info>");
+    items = ReplaceText(items, R"("},)", "");
+    while (Contains(items, R"("FBPrice":)")) {
+        if (!Contains(items, R"({"FBPrice":)"))
+            break;
+        std::string record = CutBetween(items, R"({"FBPrice":)", "}");
+        if (Contains(record, R"("price": 0,)"))
+            continue;
+        std::string desc = CutBetween(record, R"("desc": ")", R"(")");
+        std::string exp = CutBetween(record, R"("exp": )", ",");
+        if (exp == "0")
+            continue;
+        std::string id = CutBetween(record, R"("id": )", ",");
+        std::string name = CutBetween(record, R"("name": ")", R"(")");
+        std::string price = CutBetween(record, R"("price": )", ",");
+        std::string type = Trimmed(CutBetween(record, R"("type": )", ","));
+        const auto position = static_cast<std::ptrdiff_t>(Position(record, R"("valid": )"));
+        const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(record.size()) - position - 8;
+        const std::string valid = n > 0 ? record.substr(record.size() - static_cast<std::size_t>(n)) : "";
+        rows.push_back(Row(id, desc, FarmTypeName(type), name, price, exp, ValidDays(valid)));
+    }
+    return rows;
+}
+
+std::vector<CatalogueRow> ReferencePasture(std::string text)
+{
+    std::vector<CatalogueRow> rows;
+    while (Contains(text, R"("itemId":)")) {
+        if (!Contains(text, "{"))
+            break;
+        std::string record = CutBetween(text, "{", "}");
+        if (Contains(record, R"("price":0)"))
+            continue;
+        std::string id = CutBetween(record, R"("itemId":)", ",");
+        std::string name = CutBetween(record, R"("itemName":")", R"(")");
+        std::string desc = CutBetween(record, R"("itemDesc":")", R"(")");
+        std::string type = CutBetween(record, R"("itemType":)", ",");
+        std::string valid = CutBetween(record, R"("itemValidTime":)", ",");
+        std::string price = CutBetween(record, R"("price":)", ",");
+        std::string exp = CutBetween(record, R"("exp":)", ",");
+        if (exp == "0")
+            continue;
+        rows.push_back(Row(id, desc, PastureTypeName(type), name, price, exp, ValidDays(valid)));
+    }
+    return rows;
+}
+
+// Pieces that make and break records: markers whole and in parts, the skip
+// values, double-byte characters whose trail byte is a marker byte, lone lead
+// bytes and zero bytes.
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += pieces[random() % pieces.size()];
+    return text;
+}
+
+const std::vector<std::string> kSharedPieces = {
+    "0", "5", "120", " 2 ", "86400", ", ", ",", "\"", "}", "{", "}, ", "\"},", "]}", " ", "\n",
+    "\xB4\xBA", "\x81}", "\x81{", "\x81\\", "\x81\"", "\x81,", "\x81", "\xFE", "\x80", "\0"s, "$1F", "-",
+};
+
+std::vector<std::string> With(std::vector<std::string> pieces, std::initializer_list<std::string> more)
+{
+    pieces.insert(pieces.end(), more);
+    return pieces;
+}
+
+std::string FarmRecord(std::mt19937& random)
+{
+    static const char* exps[] = {"120", "0", "00", " 0", "60"};
+    static const char* prices[] = {"36000", "0", "0 ", "9000"};
+    static const char* names[] = {"house", "\xB4\xBA\xC8\xD5\x81}", "\x81{\x81\\x", "a\\\"b"};
+    return R"({"FBPrice": 0, "desc": ")" + std::string(names[random() % 4]) + R"(", "exp": )" + exps[random() % 5]
+           + R"(, "id": )" + std::to_string(random() % 5000) + R"(, "name": ")" + names[random() % 4]
+           + R"(", "price": )" + prices[random() % 4] + R"(, "type": )" + std::to_string(random() % 6)
+           + R"(, "valid": )" + (random() % 2 ? "2592000" : "0") + "}";
+}
+
+TEST(ReaderReference, FarmOnGeneratedTexts)
+{
+    const auto pieces = With(kSharedPieces, {R"({"FBPrice": )", R"({"FBPrice":)", R"("FBPrice":)", R"("desc": ")",
+                                             R"("exp": )", R"("id": )", R"("name": ")", R"("price": )",
+                                             R"("price": 0,)", R"("type": )", R"("valid": )", "</item_info>",
+                                             R"({"item_info": )"});
+    std::mt19937 random(252);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = RandomText(random, pieces, random() % 6) + R"({"item_info": [)";
+        const std::size_t records = random() % 6;
+        for (std::size_t r = 0; r < records; ++r) {
+            // A good record, now and then with some bytes changed or a piece spliced in.
+            std::string record = FarmRecord(random);
+            if (random() % 3 == 0)
+                record.insert(random() % record.size(), pieces[random() % pieces.size()]);
+            if (random() % 4 == 0)
+                record.erase(random() % record.size(), random() % 12);
+            text += record + (random() % 2 ? ", " : "");
+            text += RandomText(random, pieces, random() % 3);
+        }
+        text += RandomText(random, pieces, random() % 20);
+        if (random() % 4)
+            text += "]}</item_info>";
+        text += RandomText(random, pieces, random() % 4);
+
+        ASSERT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text)) << testing::PrintToString(text);
+    }
+}
+
+std::string PastureRecord(std::mt19937& random)
+{
+    static const char* exps[] = {"30", "0", "00", " 0"};
+    static const char* prices[] = {"1200", "0", " 0", "05"};
+    static const char* names[] = {"Fence", "\xC5\xA3\xC0\xB8\x81}", "\x81{\x81\\", "a\\\"b"};
+    return R"({"itemId":)" + std::to_string(random() % 5000) + R"(,"itemName":")" + names[random() % 4]
+           + R"(","itemDesc":")" + names[random() % 4] + R"(","itemType":)" + (random() % 2 ? "101" : "102")
+           + R"(,"itemValidTime":)" + (random() % 2 ? "604800" : "0") + R"(,"price":)" + prices[random() % 4]
+           + R"(,"exp":)" + exps[random() % 4] + (random() % 4 ? R"(,"level":1})" : "}");
+}
+
+TEST(ReaderReference, PastureOnGeneratedTexts)
+{
+    const auto pieces =
+        With(kSharedPieces, {R"("itemId":)", R"("itemName":")", R"("itemDesc":")", R"("itemType":)",
+                             R"("itemValidTime":)", R"("price":)", R"("price":0)", R"("exp":)", "[", "{\"x\":{"});
+    std::mt19937 random(936);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = RandomText(random, pieces, random() % 4) + "[";
+        const std::size_t records = random() % 6;
+        for (std::size_t r = 0; r < records; ++r) {
+            std::string record = PastureRecord(random);
+            if (random() % 3 == 0)
+                record.insert(random() % record.size(), pieces[random() % pieces.size()]);
+            if (random() % 4 == 0)
+                record.erase(random() % record.size(), random() % 12);
+            text += record + (random() % 2 ? "," : "");
+            text += RandomText(random, pieces, random() % 3);
+        }
+        text += RandomText(random, pieces, random() % 20);
+
+        ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text)) << testing::PrintToString(text);
+    }
+}
+
+// Enough of the same rule-breaking record that the readers' remembered
+// searches are used many times over; the reference is quadratic, so keep it small.
+TEST(ReaderReference, LongRunsOfBrokenRecords)
+{
+    std::string farm = R"({"item_info": )";
+    for (int i = 0; i < 300; ++i)
+        farm += R"({}{"FBPrice":{ "FBPrice":)";
+    farm += "\x81}" R"(})";
+    for (int i = 0; i < 300; ++i)
+        farm += R"({"FBPrice": 0, "exp": 1, "price": 2, "type": 1)";
+    farm += "</item_info>";
+    EXPECT_EQ(RunReader(ReadFarmRows, farm).rows, ReferenceFarm(farm));
+
+    std::string pasture;
+    for (int i = 0; i < 300; ++i)
+        pasture += "{}{{\x81}";
+    pasture += R"("itemId":)";
+    for (int i = 0; i < 300; ++i)
+        pasture += R"({"itemId":1,"exp":3,)";
+    const auto rows = RunReader(ReadPastureRows, pasture).rows;
+    EXPECT_EQ(rows, ReferencePasture(pasture));
+    EXPECT_GT(rows.size(), 300u);
+}
+
+TEST(ReaderReference, Samples)
+{
+    const std::string farm = Utf8ToAnsi(ReadFile(VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"));
+    ASSERT_FALSE(farm.empty());
+    const std::vector<CatalogueRow> farmRows = RunReader(ReadFarmRows, farm).rows;
+    EXPECT_GT(farmRows.size(), 1000u);
+    EXPECT_EQ(farmRows, ReferenceFarm(farm));
+
+    const std::string pasture = ReadFile(VELKOR_SAMPLES_DIR "/mcitem.txt");
+    const std::vector<CatalogueRow> pastureRows = RunReader(ReadPastureRows, pasture).rows;
+    EXPECT_GT(pastureRows.size(), 500u);
+    EXPECT_EQ(pastureRows, ReferencePasture(pasture));
+
+    // Names whose characters end in a brace or backslash byte leave their
+    // records whole: a record cut short loses its later fields.
+    for (const auto* rows : {&farmRows, &pastureRows})
+        for (const CatalogueRow& row : *rows) {
+            EXPECT_TRUE(StrToInt(row.cells[0]).has_value()) << testing::PrintToString(row);
+            EXPECT_FALSE(row.cells[3].empty()) << testing::PrintToString(row);
+            EXPECT_TRUE(StrToInt(row.cells[5]).has_value()) << testing::PrintToString(row);
+        }
+    for (const CatalogueRow& row : farmRows)
+        EXPECT_NE(row.cells[2], "-") << testing::PrintToString(row);
+}
+
+} // namespace
