@@ -1,21 +1,22 @@
 #pragma once
 
+#include "PageBuffer.h"
+
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/optional.hpp>
 
 #include <cstdint>
-#include <string>
 
-// A string body for answers from servers we do not trust: unlike Beast's
-// string_body it does not reserve the length an answer announces, so a
-// "Content-Length" of ten gigabytes costs only the bytes that really arrive.
+// A body for answers from servers we do not trust: unlike Beast's string_body
+// it does not reserve the length an answer announces, so a "Content-Length" of
+// ten gigabytes costs only the bytes that really arrive.
 struct PageBody
 {
-    using value_type = std::string;
+    using value_type = PageBuffer;
 
-    static std::uint64_t size(const value_type& body) { return body.size(); }
+    static std::uint64_t size(const value_type& body) { return body.Size(); }
 
     class reader
     {
@@ -32,7 +33,7 @@ struct PageBody
         {
             std::size_t taken = 0;
             for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
-                body_.append(static_cast<const char*>(buffer.data()), buffer.size());
+                body_.Append(static_cast<const char*>(buffer.data()), buffer.size());
                 taken += buffer.size();
             }
             ec = {};

@@ -26,8 +26,13 @@ constexpr int kRedirectLimit = 15;
 constexpr std::uint32_t kHeaderBytes = 256 * 1024;
 constexpr std::size_t kReadSize = 256 * 1024;
 
-constexpr std::string_view kUserAgent =
+constexpr const char* kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 2.0.50727; MAXTHON 2.0)";
+
+std::string_view View(boost::beast::string_view text)
+{
+    return {text.data(), text.size()};
+}
 
 } // namespace
 
@@ -151,7 +156,7 @@ void PageFetch::Parse()
             continue;
         }
         if (parser_->is_done())
-            return Succeed(std::move(parser_->release().body()));
+            return Succeed(parser_->get().body().Take());
         if (buffer_.size() == 0)
             return ReadMore();
 
@@ -185,7 +190,7 @@ bool PageFetch::TakeHeader()
         return true;
     }
     if (const auto location = answer.find(http::field::location); location != answer.end()) {
-        Redirect(location->value());
+        Redirect(View(location->value()));
         return false;
     }
     if (status / 100 != 2) {
@@ -202,9 +207,9 @@ void PageFetch::StoreCookies()
     const auto& answer = parser_->get();
     const std::string_view path = address_.Path();
     for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it)
-        cookies_.Store(it->value(), address_.host, path);
+        cookies_.Store(View(it->value()), address_.host, path);
     for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it)
-        cookies_.Store2(it->value(), address_.host, path);
+        cookies_.Store2(View(it->value()), address_.host, path);
 }
 
 void PageFetch::Redirect(std::string_view location)
