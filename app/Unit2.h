@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class CatalogueModel;
+struct CatalogueRow;
 class TImageList;
 class TLabeledEdit;
 class TRzLabel;
@@ -72,6 +73,8 @@ public:
 
     // List behaviour (Unit2ListCommands.cpp). Columns are data positions.
     void ListView1ColumnClick(int column);
+    // The order a header click gives: negative when item1 belongs above item2.
+    int ListView1Compare(const CatalogueRow& item1, const CatalogueRow& item2) const;
     QVariant ListView1CustomDrawItem(int position); // a QColor or an empty QVariant
     void ListView1DblClick();
     void PopupMenu2Popup();

@@ -1,14 +1,270 @@
 #include "Unit2.h"
 
-#include "AnsiText.h"
-#include "RzStatusPane.h"
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// Placeholder until the list commands land.
-void TForm2::ListView1ColumnClick(int) {}
-QVariant TForm2::ListView1CustomDrawItem(int) { return {}; }
-void TForm2::ListView1DblClick() {}
-void TForm2::PopupMenu2Popup() {}
-void TForm2::N2Click() {}
-void TForm2::N3Click() {}
-void TForm2::ID1Click() {}
-void TForm2::ShowStatus(const std::string& text) { RzStatusPane1->setText(QString::fromStdString(AnsiToUtf8(text))); }
+#include <QAction>
+#include <QColor>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <windows.h>
+#else
+#include <QClipboard>
+#include <QGuiApplication>
+#endif
+
+#include "AnsiText.h"
+#include "CatalogueModel.h"
+#include "CatalogueRow.h"
+#include "LabeledEdit.h"
+#include "RzStatusPane.h"
+#include "SortKeys.h"
+#include "ViewFlags.h"
+
+namespace {
+
+// Status texts, code page 936.
+constexpr std::string_view IdName = "ID";
+constexpr std::string_view SuitSeriesName = "\xCC\xD7\xD7\xB0\xC3\xFB\xB3\xC6"; // 套装名称
+constexpr std::string_view ItemNameName = "\xB5\xA5\xC3\xFB\xC3\xFB\xB3\xC6";   // 单名名称
+constexpr std::string_view CopiedSuffix =
+    "\xD2\xD1\xBE\xAD\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5"; // 已经复制到剪贴板
+
+const QColor SkyBlue(166, 202, 240);
+
+#ifdef _WIN32
+class ClipboardLock final
+{
+public:
+    explicit ClipboardLock(HWND owner) : open_(OpenClipboard(owner) != 0) {}
+    ~ClipboardLock()
+    {
+        if (open_)
+            CloseClipboard();
+    }
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+    bool isOpen() const { return open_; }
+
+private:
+    bool open_;
+};
+
+struct GlobalFreeDeleter
+{
+    void operator()(void* memory) const noexcept { GlobalFree(memory); }
+};
+
+// One CF_TEXT in place of whatever the clipboard held; the bytes are already in
+// the ANSI code page.
+void PutOnClipboard(QWidget& owner, const std::string& ansi)
+{
+    const ClipboardLock lock(reinterpret_cast<HWND>(owner.winId()));
+    if (!lock.isOpen())
+        throw std::runtime_error("Cannot open clipboard");
+    std::unique_ptr<void, GlobalFreeDeleter> memory(GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
+    if (!memory)
+        throw std::bad_alloc();
+    void* bytes = GlobalLock(memory.get());
+    if (!bytes)
+        throw std::bad_alloc();
+    std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
+    GlobalUnlock(memory.get());
+    EmptyClipboard();
+    // Once accepted, the memory belongs to the clipboard.
+    if (SetClipboardData(CF_TEXT, memory.get()))
+        memory.release();
+}
+#else
+// The desktop's clipboards carry Unicode: the cell goes there as the text it shows.
+void PutOnClipboard(QWidget&, const std::string& ansi)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(AnsiToUtf8(ansi)));
+}
+#endif
+
+// The list selects whole rows, so a row counts as selected when any of its
+// cells is.
+std::optional<int> FirstSelectedRow(const QItemSelectionModel& selection)
+{
+    const int rows = selection.model() ? selection.model()->rowCount() : 0;
+    std::optional<int> first;
+    for (const QItemSelectionRange& range : selection.selection()) {
+        if (range.isValid() && range.top() < rows && (!first || range.top() < *first))
+            first = range.top();
+    }
+    return first;
+}
+
+// The selected rows as sorted runs, read again only after the selection or the
+// rows have changed. A join asks about every row after letting other handlers
+// run; this keeps each question logarithmic in the number of runs, however
+// scattered a sort has left the selection.
+class SelectedRowRuns final
+{
+public:
+    explicit SelectedRowRuns(const QItemSelectionModel& selection) : selection_(selection)
+    {
+        const auto stale = [this] { stale_ = true; };
+        QObject::connect(&selection, &QItemSelectionModel::selectionChanged, &watch_, stale);
+        QObject::connect(&selection, &QItemSelectionModel::modelChanged, &watch_, stale);
+        if (const QAbstractItemModel* model = selection.model()) {
+            QObject::connect(model, &QAbstractItemModel::modelReset, &watch_, stale);
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, &watch_, stale);
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch_, stale);
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, &watch_, stale);
+            QObject::connect(model, &QAbstractItemModel::rowsMoved, &watch_, stale);
+        }
+    }
+
+    bool contains(int row)
+    {
+        if (stale_)
+            reread();
+        const auto after = std::upper_bound(runs_.begin(), runs_.end(), row,
+                                            [](int value, const Run& run) { return value < run.first; });
+        return after != runs_.begin() && row <= std::prev(after)->second;
+    }
+
+private:
+    using Run = std::pair<int, int>; // first and last row
+
+    void reread()
+    {
+        runs_.clear();
+        for (const QItemSelectionRange& range : selection_.selection()) {
+            if (range.isValid())
+                runs_.emplace_back(range.top(), range.bottom());
+        }
+        std::sort(runs_.begin(), runs_.end());
+        // Ranges of different columns may overlap; merged runs keep the search exact.
+        std::vector<Run> merged;
+        merged.reserve(runs_.size());
+        for (const Run& run : runs_) {
+            if (!merged.empty() && run.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, run.second);
+            else
+                merged.push_back(run);
+        }
+        runs_ = std::move(merged);
+        stale_ = false;
+    }
+
+    const QItemSelectionModel& selection_;
+    std::vector<Run> runs_;
+    bool stale_ = true;
+    QObject watch_; // the connections end with it
+};
+
+void CopyFirstSelected(TForm2& form, int column, std::string_view name)
+{
+    const std::optional<int> row = FirstSelectedRow(*form.ListView1->selectionModel());
+    if (!row)
+        return;
+    const std::string cell = form.ListModel->row(*row).cells.at(static_cast<std::size_t>(column));
+    PutOnClipboard(form, cell);
+    std::string status(name);
+    status += '(';
+    status += cell;
+    status += ')';
+    status += CopiedSuffix;
+    form.ShowStatus(status);
+}
+
+} // namespace
+
+void TForm2::ListView1ColumnClick(int column)
+{
+    StripeSuits = column == CatalogueModel::Id;
+    SortColumn = column;
+    SortSign = SortSign == 1 ? -1 : 1;
+    // The shading has just been switched; a sort that fails moves no row and
+    // would leave the old shading on screen. The paint comes after the sort.
+    ListView1->viewport()->update();
+    // Ordered by ListView1Compare; a cell that is no integer escapes from here
+    // to the error box, with every row still in place. A lone row is never
+    // compared, so its cells are never converted.
+    if (ListModel->rowCount() > 1)
+        ListModel->sortRows(SortColumn, SortSign);
+}
+
+int TForm2::ListView1Compare(const CatalogueRow& item1, const CatalogueRow& item2) const
+{
+    return CompareKeys(SortKey(item1, SortColumn), SortKey(item2, SortColumn)) * SortSign;
+}
+
+QVariant TForm2::ListView1CustomDrawItem(int position)
+{
+    // Item views paint through the window's back buffer already, so there is
+    // no double buffering to switch on here.
+    if (!StripeSuits || !FarmShown)
+        return {};
+    return position % 4 == 0 ? QVariant(SkyBlue) : QVariant();
+}
+
+void TForm2::ListView1DblClick()
+{
+    CopyFirstSelected(*this, CatalogueModel::Id, IdName);
+}
+
+void TForm2::PopupMenu2Popup()
+{
+    const bool anySelected = ListView1->selectionModel()->hasSelection();
+    for (QAction* item : {N2, N3, ID1}) {
+        PumpMessages();
+        item->setEnabled(anySelected);
+    }
+}
+
+void TForm2::N2Click()
+{
+    CopyFirstSelected(*this, CatalogueModel::SuitSeries, SuitSeriesName);
+}
+
+void TForm2::N3Click()
+{
+    CopyFirstSelected(*this, CatalogueModel::ItemName, ItemNameName);
+}
+
+void TForm2::ID1Click()
+{
+    SelectedRowRuns selected(*ListView1->selectionModel());
+    std::string joined;
+    const int count = ListModel->rowCount();
+    for (int position = 0; position < count; ++position) {
+        PumpMessages();
+        // A load may have emptied the list meanwhile: the join goes on over
+        // the rows present and ends where the list now ends.
+        if (position >= ListModel->rowCount())
+            break;
+        if (!selected.contains(position))
+            continue;
+        const std::string& id = ListModel->row(position).cells[CatalogueModel::Id];
+        if (!joined.empty())
+            joined += ',';
+        joined += id;
+    }
+    LabeledEdit1->setText(QString::fromStdString(AnsiToUtf8(joined)));
+}
+
+void TForm2::ShowStatus(const std::string& text)
+{
+    const QString caption = QString::fromStdString(AnsiToUtf8(text));
+    if (RzStatusPane1->text() != caption)
+        RzStatusPane1->setText(caption);
+    PumpMessages();
+}

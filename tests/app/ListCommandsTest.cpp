@@ -1,0 +1,359 @@
+// Taking data out of the list: the copy commands with their status texts, the
+// popup menu's items, and the join of the selected IDs, also while other
+// handlers change the list between its rows.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+#include "AnsiText.h"
+#include "Application.h"
+#include "CatalogueModel.h"
+#include "LabeledEdit.h"
+#include "RzStatusPane.h"
+#include "Unit2.h"
+#include "ViewFlags.h"
+#include "WindowTestMain.h"
+
+namespace {
+
+// The window with a hook in its message pump, so that a test can queue what
+// other handlers would do while a command lets them run.
+class PumpedForm final : public TForm2
+{
+public:
+    std::function<void(int pump)> beforePump;
+    int pumps = 0;
+
+    void PumpMessages() override
+    {
+        ++pumps;
+        if (beforePump)
+            beforePump(pumps);
+        TForm2::PumpMessages();
+    }
+};
+
+CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "item", std::string price = "1")
+{
+    return CatalogueRow{{std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
+}
+
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QString ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace
+
+class ListCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void copyCommandsTakeTheFirstSelectedRow_data();
+    void copyCommandsTakeTheFirstSelectedRow();
+    void doubleClickOnARowCopiesItsId();
+    void copyWithoutSelectionChangesNothing();
+    void statusPanePaintsAtOnceAndOnlyOnChange();
+    void popupItemsFollowTheSelection();
+
+    void joinSelectedIds_data();
+    void joinSelectedIds();
+    void joinFollowsTheSortedOrder();
+    void joinReadsEachRowsSelectionAfterItsPump();
+    void joinEndsWhereAClearedListEnds_data();
+    void joinEndsWhereAClearedListEnds();
+
+private:
+    void fill(const std::vector<CatalogueRow>& rows);
+    void clickRow(int position, Qt::KeyboardModifiers modifiers = {});
+    void select(const std::vector<int>& positions);
+
+    std::unique_ptr<PumpedForm> form;
+    QStringList shown;
+};
+
+void ListCommandsTest::init()
+{
+    StripeSuits = false;
+    FarmShown = false;
+    SortColumn = 0;
+    SortSign = 0;
+    shown.clear();
+    TApplication::SetErrorBox([this](const QString&, const QString& text) { shown.push_back(text); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    form = std::make_unique<PumpedForm>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void ListCommandsTest::cleanup()
+{
+    form.reset();
+    TApplication::SetErrorBox({});
+    QCOMPARE(shown, QStringList{});
+}
+
+void ListCommandsTest::fill(const std::vector<CatalogueRow>& rows)
+{
+    for (const CatalogueRow& row : rows)
+        form->AppendRow(row);
+}
+
+void ListCommandsTest::clickRow(int position, Qt::KeyboardModifiers modifiers)
+{
+    QTableView* list = form->ListView1;
+    const QRect cell = list->visualRect(list->model()->index(position, CatalogueModel::Price));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+void ListCommandsTest::select(const std::vector<int>& positions)
+{
+    QItemSelectionModel* selection = form->ListView1->selectionModel();
+    selection->clearSelection();
+    for (const int position : positions)
+        selection->select(form->ListModel->index(position, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("double-click copies the ID") << "dblclick" << "10001" << "ID(10001)已经复制到剪贴板";
+    QTest::newRow("N2 copies the suit series, Chinese as it shows")
+        << "N2" << "农场套装" << "套装名称(农场套装)已经复制到剪贴板";
+    QTest::newRow("N3 copies the item name, \"-\" as it stands") << "N3" << "-" << "单名名称(-)已经复制到剪贴板";
+}
+
+void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, copied);
+    QFETCH(QString, status);
+
+    fill({Row("10004"), Row("10003"), Row("10001", Utf8ToAnsi("农场套装"), "-"), Row("10002"), Row("10007"),
+          Row("10005"), Row("10006", "other", "other")});
+    // Row 2 clicked, then row 6 with Ctrl: the last click was further down.
+    clickRow(2);
+    clickRow(6, Qt::ControlModifier);
+    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(form->ListView1->currentIndex().row(), 6);
+
+    if (command == QStringLiteral("dblclick"))
+        form->ListView1DblClick();
+    else
+        form->PopupMenu2->findChild<QAction*>(command)->trigger();
+
+    QCOMPARE(ClipboardText(), copied);
+    QCOMPARE(form->RzStatusPane1->text(), status);
+}
+
+// Through the list's own double-click, after the clicks have selected the row.
+void ListCommandsTest::doubleClickOnARowCopiesItsId()
+{
+    fill({Row("1001"), Row("1002"), Row("1003")});
+    QTableView* list = form->ListView1;
+    const QRect cell = list->visualRect(list->model()->index(1, CatalogueModel::ItemName));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(ClipboardText(), QStringLiteral("1002"));
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("ID(1002)已经复制到剪贴板"));
+}
+
+void ListCommandsTest::copyWithoutSelectionChangesNothing()
+{
+    fill({Row("1001"), Row("1002")});
+    form->ListView1DblClick();
+    form->N2Click();
+    form->N3Click();
+    QCOMPARE(ClipboardText(), QStringLiteral("before"));
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
+}
+
+void ListCommandsTest::statusPanePaintsAtOnceAndOnlyOnChange()
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter(form->RzStatusPane1);
+    form->ShowStatus("ID(1)" + Utf8ToAnsi("已经复制到剪贴板"));
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("ID(1)已经复制到剪贴板"));
+    QVERIFY(counter.paints > 0); // painted inside ShowStatus
+    const int painted = counter.paints;
+    form->ShowStatus("ID(1)" + Utf8ToAnsi("已经复制到剪贴板"));
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, painted);
+}
+
+void ListCommandsTest::popupItemsFollowTheSelection()
+{
+    fill({Row("1001"), Row("1002")});
+    const QList<QAction*> items{form->N2, form->N3, form->ID1};
+
+    form->PopupMenu2Popup();
+    for (QAction* item : items)
+        QVERIFY(!item->isEnabled());
+
+    select({1});
+    form->pumps = 0;
+    form->PopupMenu2Popup();
+    for (QAction* item : items)
+        QVERIFY(item->isEnabled());
+    QCOMPARE(form->pumps, 3); // one before each item
+
+    // Opened by a right click on the empty part of the list: nothing selected.
+    QWidget* rows = form->ListView1->viewport();
+    const QPoint below(30, rows->height() - 5);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, below);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, below, rows->mapToGlobal(below));
+    QApplication::sendEvent(rows, &byMouse);
+    QTRY_VERIFY(form->PopupMenu2->isVisible());
+    for (QAction* item : items)
+        QVERIFY(!item->isEnabled());
+    form->PopupMenu2->close();
+}
+
+void ListCommandsTest::joinSelectedIds_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("joined");
+
+    const QStringList ids{"1001", "1002", "1005", "1100", "1230"};
+    QTest::newRow("three rows, top to bottom") << ids << QList<int>{4, 0, 2} << "1001,1005,1230";
+    QTest::newRow("one row alone") << ids << QList<int>{3} << "1100";
+    QTest::newRow("every row") << ids << QList<int>{0, 1, 2, 3, 4} << "1001,1002,1005,1100,1230";
+    QTest::newRow("nothing selected empties the box") << ids << QList<int>{} << "";
+    QTest::newRow("an empty ID first leaves no trace") << QStringList{"", "1001"} << QList<int>{0, 1} << "1001";
+    QTest::newRow("an empty ID later leaves an empty field")
+        << QStringList{"1001", "", "1002"} << QList<int>{0, 1, 2} << "1001,,1002";
+}
+
+void ListCommandsTest::joinSelectedIds()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, joined);
+
+    for (const QString& id : ids)
+        form->AppendRow(Row(id.toStdString()));
+    select({selected.begin(), selected.end()});
+    form->LabeledEdit1->setText(QStringLiteral("typed before"));
+
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text(), joined);
+    QCOMPARE(form->pumps, int(ids.size()));
+    QCOMPARE(ClipboardText(), QStringLiteral("before"));
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
+}
+
+void ListCommandsTest::joinFollowsTheSortedOrder()
+{
+    fill({Row("1230", "s", "i", "10"), Row("1001", "s", "i", "30"), Row("1005", "s", "i", "20"),
+          Row("1002", "s", "i", "5")});
+    // Selected in the order 1005, 1230, 1001.
+    clickRow(2);
+    clickRow(0, Qt::ControlModifier);
+    clickRow(1, Qt::ControlModifier);
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1230,1001,1005"));
+
+    form->ListView1ColumnClick(CatalogueModel::Price); // 1002, 1230, 1005, 1001
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1230,1005,1001"));
+}
+
+// The selection is read at each row after the pump before it, so a change
+// made by a handler that ran meanwhile counts for the rows still to come.
+void ListCommandsTest::joinReadsEachRowsSelectionAfterItsPump()
+{
+    fill({Row("1"), Row("2"), Row("3"), Row("4"), Row("5"), Row("6")});
+    select({0, 1, 2, 4});
+    form->beforePump = [this](int pump) {
+        if (pump != 3)
+            return;
+        QMetaObject::invokeMethod(
+            form.get(),
+            [this] {
+                QItemSelectionModel* selection = form->ListView1->selectionModel();
+                const auto rows = QItemSelectionModel::Rows;
+                selection->select(form->ListModel->index(1, 0), QItemSelectionModel::Deselect | rows);
+                selection->select(form->ListModel->index(2, 0), QItemSelectionModel::Deselect | rows);
+                selection->select(form->ListModel->index(5, 0), QItemSelectionModel::Select | rows);
+            },
+            Qt::QueuedConnection);
+    };
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1,2,5,6"));
+}
+
+void ListCommandsTest::joinEndsWhereAClearedListEnds_data()
+{
+    QTest::addColumn<int>("pump");
+    QTest::addColumn<int>("refill");
+    QTest::addColumn<QString>("joined");
+
+    QTest::newRow("cleared before the first row") << 1 << 0 << "";
+    QTest::newRow("cleared at the fourth row") << 4 << 0 << "1,2,3";
+    QTest::newRow("cleared and refilled with fewer rows") << 3 << 2 << "1,2";
+    QTest::newRow("cleared and refilled with as many rows") << 3 << 6 << "1,2";
+}
+
+// A load that empties the list while the join lets it run: no vanished row is
+// read, and the rows the load brings are not selected.
+void ListCommandsTest::joinEndsWhereAClearedListEnds()
+{
+    QFETCH(int, pump);
+    QFETCH(int, refill);
+    QFETCH(QString, joined);
+
+    fill({Row("1"), Row("2"), Row("3"), Row("4"), Row("5"), Row("6")});
+    select({0, 1, 2, 3, 4, 5});
+    form->beforePump = [&](int current) {
+        if (current != pump)
+            return;
+        QMetaObject::invokeMethod(
+            form->ListModel,
+            [this, refill] {
+                form->ListModel->clear();
+                for (int i = 0; i < refill; ++i)
+                    form->ListModel->appendRow(Row("new"));
+            },
+            Qt::QueuedConnection);
+    };
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text(), joined);
+    QCOMPARE(form->ListModel->rowCount(), refill);
+}
+
+VELKOR_WINDOW_TEST_MAIN(ListCommandsTest)
+#include "ListCommandsTest.moc"

@@ -1,0 +1,464 @@
+// Header clicks on the catalogue list: the direction, the keys, the error box
+// on a cell that is no integer, and the shading of every fourth farm row.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QTest>
+
+#include "AnsiText.h"
+#include "Application.h"
+#include "CatalogueModel.h"
+#include "SortKeys.h"
+#include "Unit2.h"
+#include "ViewFlags.h"
+#include "WindowTestMain.h"
+
+namespace {
+
+const QColor SkyBlue(166, 202, 240);
+
+// The ten IDs of a small farm catalogue, in catalogue order; the prices put
+// them in another order.
+const std::vector<std::string> FarmIds{"1007", "1002", "1009", "1001", "1010", "1004", "1003", "1008", "1006", "1005"};
+const std::vector<std::string> FarmPrices{"300", "900", "100", "700", "200", "1000", "500", "800", "600", "400"};
+
+CatalogueRow Row(std::string id, std::string price = "1", std::string experience = "1", std::string days = "30")
+{
+    return CatalogueRow{{std::move(id), "suit", "type", "item", std::move(price), std::move(experience),
+                         std::move(days)}};
+}
+
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+class ListSortTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void directionAlternatesAtEveryHeaderClick();
+    void numericKeys_data();
+    void numericKeys();
+    void textKeys_data();
+    void textKeys();
+    void sortedRowsFollowListView1Compare();
+    void cellThatIsNoIntegerReachesTheErrorBox_data();
+    void cellThatIsNoIntegerReachesTheErrorBox();
+    void emptyOrSingleRowListChangesOnlyTheFlags();
+    void draggedHeaderSortsByItsDataPosition();
+    void rowsOfARunningFillAppendBelowTheSortedOnes();
+
+    void farmRowsShadeEveryFourthAsTheHeadersAreClicked();
+    void pastureRowsAreNeverShaded_data();
+    void pastureRowsAreNeverShaded();
+    void shadingIsPaintedAndRepaintedWhenSwitchedOff_data();
+    void shadingIsPaintedAndRepaintedWhenSwitchedOff();
+
+private:
+    void fill(const std::vector<CatalogueRow>& rows);
+    void fillFarm();
+    void clickHeader(int column);
+    std::vector<std::string> cells(int column) const;
+    std::vector<int> shadedPositions() const;
+
+    std::unique_ptr<TForm2> form;
+    QStringList shown;
+};
+
+void ListSortTest::init()
+{
+    StripeSuits = false;
+    FarmShown = false;
+    SortColumn = 0;
+    SortSign = 0;
+    shown.clear();
+    TApplication::SetErrorBox([this](const QString&, const QString& text) { shown.push_back(text); });
+    form = std::make_unique<TForm2>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void ListSortTest::cleanup()
+{
+    form.reset();
+    TApplication::SetErrorBox({});
+}
+
+void ListSortTest::fill(const std::vector<CatalogueRow>& rows)
+{
+    for (const CatalogueRow& row : rows)
+        form->AppendRow(row);
+}
+
+// As a farm load leaves it: catalogue order, shading allowed, a farm shown.
+void ListSortTest::fillFarm()
+{
+    StripeSuits = true;
+    FarmShown = true;
+    for (std::size_t i = 0; i < FarmIds.size(); ++i)
+        form->AppendRow(Row(FarmIds[i], FarmPrices[i]));
+}
+
+// A real click on the header where the column stands now.
+void ListSortTest::clickHeader(int column)
+{
+    QHeaderView* header = form->ListView1->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+std::vector<std::string> ListSortTest::cells(int column) const
+{
+    std::vector<std::string> values;
+    for (const CatalogueRow& row : form->ListModel->rows())
+        values.push_back(row.cells[static_cast<std::size_t>(column)]);
+    return values;
+}
+
+std::vector<int> ListSortTest::shadedPositions() const
+{
+    std::vector<int> shaded;
+    for (int position = 0; position < form->ListModel->rowCount(); ++position) {
+        const QVariant first = form->ListModel->index(position, 0).data(Qt::BackgroundRole);
+        // The whole row or none of it.
+        for (int column = 1; column < CatalogueModel::ColumnCount; ++column)
+            if (form->ListModel->index(position, column).data(Qt::BackgroundRole) != first)
+                return {-1};
+        if (first.isValid()) {
+            if (first.value<QColor>() != SkyBlue)
+                return {-2};
+            shaded.push_back(position);
+        }
+    }
+    return shaded;
+}
+
+void ListSortTest::directionAlternatesAtEveryHeaderClick()
+{
+    fill({Row("3", "20", "5"), Row("1", "10", "7"), Row("2", "30", "6")});
+
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(cells(0), (std::vector<std::string>{"1", "2", "3"}));
+    QCOMPARE(SortSign, 1);
+
+    // Another column: descending all the same.
+    clickHeader(CatalogueModel::Price);
+    QCOMPARE(cells(4), (std::vector<std::string>{"30", "20", "10"}));
+    QCOMPARE(SortSign, -1);
+    QCOMPARE(SortColumn, 4);
+
+    // "价格" then "经验": experience descending.
+    clickHeader(CatalogueModel::Price);
+    clickHeader(CatalogueModel::Experience);
+    QCOMPARE(cells(5), (std::vector<std::string>{"7", "6", "5"}));
+
+    // A load empties the list but carries the direction on.
+    form->ListModel->clear();
+    fill({Row("3"), Row("1"), Row("2")});
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(cells(0), (std::vector<std::string>{"1", "2", "3"}));
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(cells(0), (std::vector<std::string>{"3", "2", "1"}));
+    QVERIFY(shown.isEmpty());
+}
+
+void ListSortTest::numericKeys_data()
+{
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addColumn<QStringList>("descending");
+
+    // Equal keys keep the catalogue order, in either direction.
+    const QStringList ten{"10", "010", "+10", " 10", "$A"};
+    QTest::newRow("ten spelled five ways is one key") << ten << ten << ten;
+    QTest::newRow("negatives first, by growing magnitude")
+        << QStringList{"25", "-1", "0", "-10", "3", "-2"} << QStringList{"-1", "-2", "-10", "0", "3", "25"}
+        << QStringList{"25", "3", "0", "-10", "-2", "-1"};
+    QTest::newRow("the extremes") << QStringList{"2147483647", "-2147483648", "0", "-1"}
+                                  << QStringList{"-1", "-2147483648", "0", "2147483647"}
+                                  << QStringList{"2147483647", "0", "-2147483648", "-1"};
+    QTest::newRow("by value, not by text")
+        << QStringList{"100", "9", "20"} << QStringList{"9", "20", "100"} << QStringList{"100", "20", "9"};
+}
+
+void ListSortTest::numericKeys()
+{
+    QFETCH(QStringList, prices);
+    QFETCH(QStringList, ascending);
+    QFETCH(QStringList, descending);
+
+    for (int i = 0; i < prices.size(); ++i)
+        form->AppendRow(Row(std::to_string(i), prices[i].toStdString()));
+    const auto texts = [](const std::vector<std::string>& values) {
+        QStringList list;
+        for (const std::string& value : values)
+            list.push_back(QString::fromStdString(value));
+        return list;
+    };
+
+    form->ListView1ColumnClick(CatalogueModel::Price);
+    QCOMPARE(texts(cells(4)), ascending);
+    form->ListView1ColumnClick(CatalogueModel::Price);
+    QCOMPARE(texts(cells(4)), descending);
+}
+
+void ListSortTest::textKeys_data()
+{
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QStringList>("ascending");
+
+    QTest::newRow("farm type names in code page 936 order")
+        << QStringList{"栅栏", "屋子", "-", "狗窝", "背景"} << QStringList{"-", "背景", "狗窝", "屋子", "栅栏"};
+    QTest::newRow("letters compare as upper case, a prefix first")
+        << QStringList{"_x", "abc", "ab", "ax", "ABC"} << QStringList{"ab", "abc", "ABC", "ax", "_x"};
+    QTest::newRow("empty first") << QStringList{"b", "", "a"} << QStringList{"", "a", "b"};
+}
+
+void ListSortTest::textKeys()
+{
+    QFETCH(QStringList, types);
+    QFETCH(QStringList, ascending);
+
+    for (int i = 0; i < types.size(); ++i) {
+        CatalogueRow row = Row(std::to_string(i));
+        row.cells[2] = Utf8ToAnsi(types[i].toStdString());
+        form->AppendRow(std::move(row));
+    }
+    form->ListView1ColumnClick(CatalogueModel::TypeName);
+
+    QStringList sorted;
+    for (const std::string& type : cells(2))
+        sorted.push_back(QString::fromStdString(AnsiToUtf8(type)));
+    QCOMPARE(sorted, ascending);
+}
+
+// The list's sort is built for speed; the order it gives must still be the
+// one ListView1Compare defines, for every column and both directions.
+void ListSortTest::sortedRowsFollowListView1Compare()
+{
+    const char* const words[] = {"Rose", "rose", "\xB1\xB3\xBE\xB0", "ab", "", "Zed", "_x", "\xCE\xDD"};
+    std::uint32_t state = 7;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    for (int i = 0; i < 300; ++i) {
+        form->AppendRow(CatalogueRow{{std::to_string(static_cast<int>(next(50)) - 25), words[next(8)], words[next(8)],
+                                      words[next(8)], std::to_string(next(9) * 100), std::to_string(next(2000)),
+                                      std::to_string(static_cast<int>(next(5)) - 2)}});
+    }
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            form->ListView1ColumnClick(column);
+            const std::vector<CatalogueRow>& rows = form->ListModel->rows();
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                if (form->ListView1Compare(rows[i - 1], rows[i]) > 0)
+                    QFAIL(qPrintable(QStringLiteral("column %1, sign %2: rows %3 and %4 out of order")
+                                         .arg(column)
+                                         .arg(SortSign)
+                                         .arg(i - 1)
+                                         .arg(i)));
+            }
+        }
+    }
+}
+
+void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("validity \"-\"") << int(CatalogueModel::ValidDays) << QStringLiteral("'-' is not a valid integer value.");
+    QTest::newRow("empty price") << int(CatalogueModel::Price) << QStringLiteral("'' is not a valid integer value.");
+}
+
+void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
+{
+    QFETCH(int, column);
+    QFETCH(QString, message);
+
+    fill({Row("4", "40", "1", "30"), Row("2", "", "1", "-"), Row("3", "30", "1", "7"), Row("1", "", "1", "-")});
+    StripeSuits = true;
+    const std::vector<std::string> before = cells(0);
+
+    clickHeader(column);
+    QCOMPARE(shown, QStringList{message});
+    QCOMPARE(cells(0), before);
+    // The click's flags stand, so the next click tries the other direction.
+    QCOMPARE(StripeSuits, false);
+    QCOMPARE(SortColumn, column);
+    QCOMPARE(SortSign, 1);
+    clickHeader(column);
+    QCOMPARE(SortSign, -1);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(cells(0), before);
+
+    // What escapes the handler itself.
+    try {
+        form->ListView1ColumnClick(column);
+        QFAIL("the sort must fail");
+    } catch (const InvalidInteger& error) {
+        QCOMPARE(QString::fromLatin1(error.what()) + u'.', message);
+    }
+}
+
+void ListSortTest::emptyOrSingleRowListChangesOnlyTheFlags()
+{
+    FarmShown = true;
+    clickHeader(CatalogueModel::Price);
+    QCOMPARE(SortSign, 1);
+    QCOMPARE(SortColumn, 4);
+    QCOMPARE(form->ListModel->rowCount(), 0);
+
+    // A lone row is never compared, so a cell that is no number goes unnoticed.
+    fill({Row("7", "5", "1", "-")});
+    clickHeader(CatalogueModel::ValidDays);
+    QCOMPARE(SortSign, -1);
+    QCOMPARE(SortColumn, 6);
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(SortSign, 1);
+    QCOMPARE(SortColumn, 0);
+    QCOMPARE(StripeSuits, true);
+    QCOMPARE(cells(0), std::vector<std::string>{"7"});
+    QCOMPARE(shadedPositions(), std::vector<int>{0});
+    QVERIFY(shown.isEmpty());
+}
+
+void ListSortTest::draggedHeaderSortsByItsDataPosition()
+{
+    fillFarm();
+    QHeaderView* header = form->ListView1->horizontalHeader();
+    // "价格" dragged to the left of "ID号".
+    header->moveSection(header->visualIndex(CatalogueModel::Price), 0);
+    QCOMPARE(header->logicalIndexAt(QPoint(5, 5)), int(CatalogueModel::Price));
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
+    QCOMPARE(SortColumn, 4);
+    QCOMPARE(cells(4), (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700", "800", "900",
+                                                 "1000"}));
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+}
+
+// A header click while a load is still appending orders the rows present;
+// the rows that follow come below them in the order they arrive.
+void ListSortTest::rowsOfARunningFillAppendBelowTheSortedOnes()
+{
+    fill({Row("30"), Row("10"), Row("20")});
+    clickHeader(CatalogueModel::Id);
+    fill({Row("5"), Row("40"), Row("1")});
+    QCOMPARE(cells(0), (std::vector<std::string>{"10", "20", "30", "5", "40", "1"}));
+}
+
+void ListSortTest::farmRowsShadeEveryFourthAsTheHeadersAreClicked()
+{
+    fillFarm();
+    QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
+
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(cells(0).front(), std::string("1001"));
+    QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
+
+    clickHeader(CatalogueModel::Id); // descending: still shaded
+    QCOMPARE(cells(0).front(), std::string("1010"));
+    QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
+
+    clickHeader(CatalogueModel::Price);
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+
+    clickHeader(CatalogueModel::Id);
+    QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
+
+    // A new farm load shades again whatever was clicked last.
+    clickHeader(CatalogueModel::SuitSeries);
+    form->ListModel->clear();
+    fillFarm();
+    QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
+}
+
+void ListSortTest::pastureRowsAreNeverShaded_data()
+{
+    QTest::addColumn<int>("column");
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+        QTest::addRow("column %d", column) << column;
+}
+
+void ListSortTest::pastureRowsAreNeverShaded()
+{
+    QFETCH(int, column);
+
+    fillFarm();
+    FarmShown = false; // the pasture load started last
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+    form->ListView1ColumnClick(column);
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+    form->ListView1ColumnClick(CatalogueModel::Id);
+    QCOMPARE(shadedPositions(), std::vector<int>{});
+}
+
+void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("sortFails");
+
+    QTest::newRow("a sort by price") << int(CatalogueModel::Price) << false;
+    // No row moves, yet the shading is switched off and must go from the screen.
+    QTest::newRow("a failed sort by validity") << int(CatalogueModel::ValidDays) << true;
+}
+
+void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
+{
+    QFETCH(int, column);
+    QFETCH(bool, sortFails);
+
+    fillFarm();
+    form->ListModel->appendRow(Row("1011", "1", "1", "-"));
+    QTableView* list = form->ListView1;
+    const auto pixel = [list](int position) {
+        // Left of the centred text.
+        const QRect cell = list->visualRect(list->model()->index(position, CatalogueModel::ItemName));
+        return list->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y());
+    };
+    QTRY_COMPARE(pixel(0), SkyBlue);
+    QVERIFY(pixel(1) != SkyBlue);
+    QCOMPARE(pixel(4), SkyBlue);
+
+    // With the focus already in the list, nothing but the click repaints it.
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QCoreApplication::processEvents();
+    PaintCounter counter(list->viewport());
+    clickHeader(column);
+    QCOMPARE(shown.size(), sortFails ? 1 : 0);
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(pixel(0) != SkyBlue);
+    QVERIFY(pixel(4) != SkyBlue);
+}
+
+VELKOR_WINDOW_TEST_MAIN(ListSortTest)
+#include "ListSortTest.moc"
