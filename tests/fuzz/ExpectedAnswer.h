@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What a fetch of one raw HTTP answer may give, worked out independently of
+// the fetcher: the answer's status line and header lines read by the strict
+// rules (CRLF line ends, token names, folded lines joined by a blank), interim
+// answers skipped, and the body framed by Content-Length, by the chunked
+// coding, or by the end of the connection. The server that replays the answer
+// sends the same bytes on every connection, so any redirect ends at the
+// redirect limit with "".
+struct ExpectedAnswer
+{
+    std::string body;
+    // Whether the framing is one this reader is sure of. When it is not, the
+    // fetch may also fail and give "".
+    bool sure = true;
+
+    static ExpectedAnswer Of(std::string_view raw);
+
+    bool Accepts(std::string_view result) const { return result == body || (!sure && result.empty()); }
+};
