@@ -258,7 +258,12 @@ void TForm2::ID1Click()
             joined += ',';
         joined += id;
     }
-    LabeledEdit1->setText(QString::fromStdString(AnsiToUtf8(joined)));
+    const QString text = QString::fromStdString(AnsiToUtf8(joined));
+    // A line edit cuts its text at 32767 characters unless told otherwise;
+    // the IDs of a few thousand rows must reach the box whole.
+    if (LabeledEdit1->maxLength() < text.size())
+        LabeledEdit1->setMaxLength(static_cast<int>(text.size()));
+    LabeledEdit1->setText(text);
 }
 
 void TForm2::ShowStatus(const std::string& text)

@@ -88,6 +88,7 @@ private slots:
 
     void joinSelectedIds_data();
     void joinSelectedIds();
+    void joinKeepsEveryIdOfALongSelection();
     void joinFollowsTheSortedOrder();
     void joinReadsEachRowsSelectionAfterItsPump();
     void joinEndsWhereAClearedListEnds_data();
@@ -274,6 +275,20 @@ void ListCommandsTest::joinSelectedIds()
     QCOMPARE(form->pumps, int(ids.size()));
     QCOMPARE(ClipboardText(), QStringLiteral("before"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
+}
+
+// Far more than a line edit takes by default (32767 characters).
+void ListCommandsTest::joinKeepsEveryIdOfALongSelection()
+{
+    QString expected;
+    for (int id = 100000; id < 108000; ++id) {
+        form->AppendRow(Row(std::to_string(id)));
+        expected += (expected.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
+    }
+    form->ListView1->selectAll();
+    form->ID1Click();
+    QCOMPARE(form->LabeledEdit1->text().size(), expected.size());
+    QCOMPARE(form->LabeledEdit1->text(), expected);
 }
 
 void ListCommandsTest::joinFollowsTheSortedOrder()

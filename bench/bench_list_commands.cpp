@@ -1,0 +1,134 @@
+// The list's commands on a full list of 20,000 rows, in the window itself on
+// the offscreen platform: a header click (sort plus the model's and views'
+// work on the layout change, no painting) and the ID join with a message pump
+// before every row. Aims: a click under 50 ms, a join under 0.5 s.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "AnsiText.h"
+#include "Application.h"
+#include "CatalogueModel.h"
+#include "LabeledEdit.h"
+#include "Unit2.h"
+#include "ViewFlags.h"
+
+namespace {
+
+constexpr int kRows = 20000;
+
+enum class Selection : int { None, All, HalfThenSorted, EveryOther };
+
+// Deterministic pseudo-random numbers, the same on every platform.
+class Lcg
+{
+public:
+    std::uint32_t next(std::uint32_t bound)
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state_ >> 33) % bound;
+    }
+
+private:
+    std::uint64_t state_ = 936;
+};
+
+std::string ChineseName(Lcg& random)
+{
+    static const std::string characters = Utf8ToAnsi("背景屋子栅栏狗窝春夏秋冬花园小木城堡海边童话梦幻星空");
+    std::string name;
+    const std::uint32_t length = 2 + random.next(4);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::size_t at = 2 * random.next(static_cast<std::uint32_t>(characters.size() / 2));
+        name.append(characters, at, 2);
+    }
+    return name;
+}
+
+std::unique_ptr<TForm2> FullList(Selection selection)
+{
+    StripeSuits = true;
+    FarmShown = true;
+    SortColumn = 0;
+    SortSign = 0;
+    auto form = std::make_unique<TForm2>();
+    Lcg random;
+    for (int i = 0; i < kRows; ++i) {
+        form->AppendRow(CatalogueRow{{std::to_string(10000 + random.next(90000)), ChineseName(random), "-",
+                                      ChineseName(random), std::to_string(random.next(2000) * 100),
+                                      std::to_string(random.next(500)), std::to_string(1 + random.next(30))}});
+    }
+    QItemSelectionModel* model = form->ListView1->selectionModel();
+    const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    switch (selection) {
+    case Selection::None:
+        break;
+    case Selection::All:
+        form->ListView1->selectAll();
+        break;
+    case Selection::HalfThenSorted:
+        // One block, then scattered over the list by a sort.
+        model->select(QItemSelection(form->ListModel->index(0, 0), form->ListModel->index(kRows / 2 - 1, 0)), rows);
+        form->ListView1ColumnClick(CatalogueModel::Price);
+        break;
+    case Selection::EveryOther: {
+        QItemSelection every;
+        for (int i = 0; i < kRows; i += 2)
+            every.select(form->ListModel->index(i, 0), form->ListModel->index(i, 0));
+        model->select(every, rows);
+        break;
+    }
+    }
+    return form;
+}
+
+void BM_HeaderClick(benchmark::State& state, int column, Selection selection)
+{
+    auto form = FullList(selection);
+    for (auto _ : state)
+        form->ListView1ColumnClick(column); // the direction alternates at every click
+    state.counters["rows"] = kRows;
+}
+BENCHMARK_CAPTURE(BM_HeaderClick, price, int(CatalogueModel::Price), Selection::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, id, int(CatalogueModel::Id), Selection::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, item_name, int(CatalogueModel::ItemName), Selection::None)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, price_all_selected, int(CatalogueModel::Price), Selection::All)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, price_half_selected_scattered, int(CatalogueModel::Price), Selection::HalfThenSorted)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_JoinSelectedIds(benchmark::State& state, Selection selection)
+{
+    auto form = FullList(selection);
+    form->show();
+    form->PumpMessages();
+    for (auto _ : state)
+        form->ID1Click();
+    state.counters["ids"] = static_cast<double>(form->LabeledEdit1->text().count(u',') + 1);
+}
+BENCHMARK_CAPTURE(BM_JoinSelectedIds, all_selected, Selection::All)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JoinSelectedIds, half_selected_scattered_by_a_sort, Selection::HalfThenSorted)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_JoinSelectedIds, every_other_row, Selection::EveryOther)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
