@@ -6,9 +6,9 @@
 
 namespace {
 
-// Constant-initialised and trivially destructible where the platform allows,
+// Constant-initialised, and trivially destructible where the platform allows,
 // so that a fetch abandoned at program exit never meets a destroyed registry.
-constinit std::mutex registryMutex;
+std::mutex registryMutex;
 constinit std::uint64_t generation = 0;
 constinit FetchRegistration* first = nullptr;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constinit std::mutex defaultLimitsMutex;
+std::mutex defaultLimitsMutex;
 constinit HttpLimits defaultLimits;
 
 // A context whose resolver is still inside the system's lookup would block in

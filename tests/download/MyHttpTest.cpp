@@ -384,6 +384,16 @@ TEST_F(MyHttpTest, SilentServerRunsOutTheIdleLimit)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
 }
 
+TEST_F(MyHttpTest, ConnectLimitCanRunOutDuringNameResolution)
+{
+    // With no time at all, the limit runs out while the system's lookup may still
+    // be running: the fetch ends anyway, and so do the ones after it.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TMyHttp(nullptr, HttpLimits{0ms, 5s, 5s}).GetPage("http://localhost:" + std::to_string(server.Port())), "");
+    server.Enqueue(Answer::Raw(Ok("still works")));
+    EXPECT_EQ(Fetch(server.Url()), "still works");
+}
+
 TEST_F(MyHttpTest, DefaultLimitsReachNewFetchers)
 {
     const HttpLimits saved = TMyHttp::DefaultLimits();
