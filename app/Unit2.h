@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class CatalogueModel;
+class ListRefreshThrottle;
 struct CatalogueRow;
 class TImageList;
 class TLabeledEdit;
@@ -105,4 +106,5 @@ private:
     void bindEvents();
 
     bool centred_ = false;
+    ListRefreshThrottle* listThrottle_ = nullptr; // owned by ListView1; made by the first appended row
 };

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTableView>
 
 #include "AnsiText.h"
 #include "CatalogueModel.h"
 #include "LabeledEdit.h"
+#include "ListRefreshThrottle.h"
 #include "ModelThread.h"
 #include "RzLabel.h"
 #include "ViewFlags.h"
@@ -45,6 +47,9 @@ void TForm2::PumpMessages()
 
 void TForm2::AppendRow(CatalogueRow row)
 {
+    if (listThrottle_ == nullptr)
+        listThrottle_ = new ListRefreshThrottle(*ListView1);
+    listThrottle_->RowAppended();
     ListModel->appendRow(std::move(row));
 }
 

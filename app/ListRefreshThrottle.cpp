@@ -1,0 +1,32 @@
+#include "ListRefreshThrottle.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int RefreshInterval = 40; // ms
+
+} // namespace
+
+ListRefreshThrottle::ListRefreshThrottle(QAbstractItemView& list) : QObject(&list), list_(list)
+{
+    list_.installEventFilter(this);
+}
+
+void ListRefreshThrottle::RowAppended()
+{
+    if (!list_.updatesEnabled())
+        return;
+    list_.setUpdatesEnabled(false);
+    QTimer::singleShot(RefreshInterval, this, [this] { list_.setUpdatesEnabled(true); });
+}
+
+bool ListRefreshThrottle::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view lays its rows out from a zero timer that each insertion starts;
+    // while nothing is painted that layout can wait as well. The timer keeps
+    // firing until the view has run it, so it runs once painting resumes.
+    return watched == &list_ && event->type() == QEvent::Timer && !list_.updatesEnabled();
+}

@@ -1,0 +1,387 @@
+// The two load commands in the window, end to end against a loopback catalogue
+// server: what the list, the caption and the buttons show, loads that overlap,
+// and closing the program while a load is under way.
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "AnsiText.h"
+#include "Application.h"
+#include "CatalogueModel.h"
+#include "CatalogueServer.h"
+#include "CatalogueTexts.h"
+#include "LabeledEdit.h"
+#include "ModelThread.h"
+#include "RzLabel.h"
+#include "Unit2.h"
+#include "ViewFlags.h"
+
+namespace
+{
+
+std::vector<std::string> Ids(int first, int count)
+{
+    std::vector<std::string> ids;
+    for (int id = first; id < first + count; ++id)
+        ids.push_back(std::to_string(id));
+    return ids;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> front, const std::vector<std::string>& back)
+{
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
+std::vector<std::string> ListIds(const TForm2& form)
+{
+    std::vector<std::string> ids;
+    for (const CatalogueRow& row : form.ListModel->rows())
+        ids.push_back(row.cells[0]);
+    return ids;
+}
+
+// Blocks the test's thread without running its events.
+void WaitUntilAnswered(const CatalogueServer& server, const std::string& path)
+{
+    for (int waited = 0; server.Answered(path) == 0 && waited < 10'000; waited += 5)
+        QTest::qSleep(5);
+}
+
+// Notes what describe() says at the moment a button becomes enabled.
+class EnableWatch final : public QObject
+{
+public:
+    EnableWatch(QPushButton& button, std::function<QString()> describe) : describe_(std::move(describe))
+    {
+        button.installEventFilter(this);
+    }
+
+    QString seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && static_cast<QWidget*>(watched)->isEnabled())
+            seen = describe_();
+        return false;
+    }
+
+private:
+    std::function<QString()> describe_;
+};
+
+constexpr int FarmFirst = 1;
+constexpr int PastureFirst = 900'001;
+
+// The program's own start and end, driven from a separate process so that the
+// test sees how the process ends: "hanging" closes the window while the farm
+// download waits for an answer that never comes; "filling" closes it while the
+// farm reader fills the list, then prints how many rows the list holds.
+int RunProgram(std::string_view mode, const char* farmAddress)
+{
+    int argc = 1;
+    char name[] = "LoadCommandsTest";
+    char* argv[] = {name, nullptr};
+    TApplication application(argc, argv);
+    TForm2 Form2;
+    Form2.show();
+    Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
+    Form2.Button37->click();
+    if (mode == "hanging")
+    {
+        QTimer::singleShot(300, &Form2, &QWidget::close);
+    }
+    else
+    {
+        QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
+            if (Form2.ListModel->rowCount() == 1)
+                QMetaObject::invokeMethod(&Form2, &QWidget::close, Qt::QueuedConnection);
+        });
+    }
+    application.exec();
+    std::printf("rows %d\n", Form2.ListModel->rowCount());
+    return 0;
+}
+
+} // namespace
+
+class LoadCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TForm2>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        server = std::make_unique<CatalogueServer>();
+        TModelThread::SetPastureAddress(server->Url("/mcitem.txt"));
+        form->LabeledEdit9->setText(QString::fromStdString(server->Url("/farm.xml")));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        server.reset();
+        QTRY_COMPARE(TModelThread::LiveCount(), 0);
+    }
+
+    void farmLoadFillsTheListInCatalogueOrder()
+    {
+        server->Serve("/farm.xml", FarmCatalogue(1000, 10));
+        form->AppendRow(CatalogueRow{{"1", "old"}});
+        StripeSuits = false;
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+
+        QVERIFY(!form->Button37->isEnabled());
+        QVERIFY(form->Button1->isEnabled());
+        QCOMPARE(form->ListModel->rowCount(), 0);
+        QVERIFY(StripeSuits);
+        QTRY_VERIFY(form->Button37->isEnabled());
+        QCOMPARE(ListIds(*form), Ids(1000, 10));
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
+        // The suit series arrives as UTF-8 and is kept as code page 936.
+        QCOMPARE(AnsiToUtf8(form->ListModel->row(0).cells[1]), std::string("春天"));
+        QVERIFY(FarmShown);
+    }
+
+    void theListCatchesUpWithItsRows()
+    {
+        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 600));
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        QTRY_VERIFY(form->Button37->isEnabled());
+
+        // Painting and layout were held back during the fill; both resume.
+        QTRY_VERIFY(form->ListView1->updatesEnabled());
+        QTRY_VERIFY(form->ListView1->verticalScrollBar()->maximum() > 500);
+        form->ListView1->scrollToBottom();
+        QTRY_COMPARE(form->ListView1->rowAt(form->ListView1->viewport()->height() - 2), 599);
+    }
+
+    void pastureLoadFetchesTheFixedAddress()
+    {
+        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        form->LabeledEdit9->clear();
+
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QVERIFY(!form->Button1->isEnabled());
+        QVERIFY(form->Button37->isEnabled());
+        QTRY_VERIFY(form->Button1->isEnabled());
+        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8));
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
+        QVERIFY(!FarmShown);
+    }
+
+    void failedLoadsLeaveAnEmptyList_data()
+    {
+        QTest::addColumn<bool>("farm");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("body");
+
+        QByteArray malformed = QByteArray::fromStdString(FarmCatalogue(1, 8));
+        malformed.replace("house 5", "house \xE6\x41");
+        QTest::newRow("farm body with malformed UTF-8") << true << QString() << malformed;
+        QTest::newRow("farm address refused") << true << QStringLiteral("refused") << QByteArray();
+        QTest::newRow("farm address empty") << true << QStringLiteral("empty") << QByteArray();
+        QTest::newRow("pasture address answered 404") << false << QString() << QByteArray();
+    }
+
+    void failedLoadsLeaveAnEmptyList()
+    {
+        QFETCH(bool, farm);
+        QFETCH(QString, address);
+        QFETCH(QByteArray, body);
+        if (!body.isEmpty())
+            server->Serve("/farm.xml", body.toStdString());
+        if (address == "refused")
+        {
+            const auto closed = std::make_unique<CatalogueServer>();
+            form->LabeledEdit9->setText(QString::fromStdString(closed->Url("/farm.xml")));
+        }
+        else if (address == "empty")
+        {
+            form->LabeledEdit9->clear();
+        }
+        form->AppendRow(CatalogueRow{{"1", "old"}});
+        QPushButton* button = farm ? form->Button37 : form->Button1;
+
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(form->ListModel->rowCount(), 0);
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共0套"));
+    }
+
+    void addressIsTakenAtTheClick()
+    {
+        server->Serve("/farm.xml", FarmCatalogue(1, 4));
+        server->Serve("/other.xml", FarmCatalogue(500, 4));
+        server->Hold("/farm.xml");
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        form->LabeledEdit9->setText(QString::fromStdString(server->Url("/other.xml")));
+        // Disabled until its reader has run: a second click starts nothing.
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        QTRY_COMPARE(server->Requests("/farm.xml"), 1);
+        server->Release("/farm.xml");
+
+        QTRY_VERIFY(form->Button37->isEnabled());
+        QCOMPARE(ListIds(*form), Ids(1, 4));
+        QCOMPARE(server->Requests("/other.xml"), 0);
+        QCOMPARE(server->Requests("/farm.xml"), 1);
+    }
+
+    void theDownloadEndingFirstFillsFirst()
+    {
+        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 12));
+        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Hold("/farm.xml");
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        QTRY_COMPARE(server->Requests("/farm.xml"), 1);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QTRY_VERIFY(form->Button1->isEnabled());
+        QVERIFY(!form->Button37->isEnabled());
+        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8));
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
+
+        server->Release("/farm.xml");
+        QTRY_VERIFY(form->Button37->isEnabled());
+        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8) + Ids(FarmFirst, 12));
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共5套"));
+        // The pasture worker started last.
+        QVERIFY(!FarmShown);
+    }
+
+    void aReaderDueWhileAnotherPumpsRunsInside()
+    {
+        constexpr int farmRows = 4000;
+        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, farmRows));
+        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Hold("/mcitem.txt");
+        // Let the pasture download end while the farm reader is on its way.
+        connect(form->ListModel, &QAbstractItemModel::rowsInserted, this, [&] {
+            if (form->ListModel->rowCount() != 50)
+                return;
+            server->Release("/mcitem.txt");
+            WaitUntilAnswered(*server, "/mcitem.txt");
+        });
+        EnableWatch pastureEnded(*form->Button1, [&] {
+            return (form->Button37->isEnabled() ? "farm ended, " : "farm filling, ") + form->RzLabel1->text();
+        });
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QTRY_VERIFY(form->Button37->isEnabled() && form->Button1->isEnabled());
+
+        const std::vector<std::string> ids = ListIds(*form);
+        QCOMPARE(ids.size(), std::size_t{farmRows + 8});
+        const auto block = std::find(ids.begin(), ids.end(), std::to_string(PastureFirst));
+        QVERIFY(block != ids.end());
+        const int before = static_cast<int>(block - ids.begin());
+        QVERIFY2(before >= 50 && before < farmRows, "the pasture rows stand among the farm rows");
+        QCOMPARE(ids, Ids(FarmFirst, before) + Ids(PastureFirst, 8) + Ids(FarmFirst + before, farmRows - before));
+        // The pasture reader ended first; the farm reader's caption counts both.
+        QCOMPARE(pastureEnded.seen, QStringLiteral("farm filling, 统计：共%1套").arg((before + 8) / 4));
+        QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共1002套"));
+    }
+
+    void pastureClickWhileTheFarmReaderFills()
+    {
+        constexpr int farmRows = 4000;
+        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, farmRows));
+        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Hold("/mcitem.txt");
+
+        QTest::mouseClick(form->Button37, Qt::LeftButton);
+        bool clicked = false;
+        std::string lastRowBeforeTheClick;
+        connect(form->ListModel, &QAbstractItemModel::rowsInserted, this, [&] {
+            if (form->ListModel->rowCount() < 50 || std::exchange(clicked, true))
+                return;
+            // Handled at the reader's next pump, like a real click.
+            QMetaObject::invokeMethod(
+                form.get(), [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }, Qt::QueuedConnection);
+        });
+        connect(form->ListModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                [&] { lastRowBeforeTheClick = form->ListModel->rows().back().cells[0]; });
+
+        QTRY_VERIFY(form->Button37->isEnabled());
+        QVERIFY(!form->Button1->isEnabled());
+        QVERIFY(!lastRowBeforeTheClick.empty());
+        const int next = std::stoi(lastRowBeforeTheClick) + 1;
+        const std::vector<std::string> remainingFarmRows = Ids(next, FarmFirst + farmRows - next);
+        QCOMPARE(ListIds(*form), remainingFarmRows);
+
+        server->Release("/mcitem.txt");
+        QTRY_VERIFY(form->Button1->isEnabled());
+        QCOMPARE(ListIds(*form), remainingFarmRows + Ids(PastureFirst, 8));
+    }
+
+    void closingWhileADownloadHangsEndsTheProgram()
+    {
+        server->Hold("/farm.xml");
+
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--program"), QStringLiteral("hanging"),
+                       QString::fromStdString(server->Url("/farm.xml"))});
+        // The server never answers and the fetcher's own limits are far longer
+        // than this: the program has to end without the download.
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(server->Requests("/farm.xml"), 1);
+        QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("rows 0"));
+    }
+
+    void closingDuringAFillLetsItFinish()
+    {
+        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 2000));
+
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--program"), QStringLiteral("filling"),
+                       QString::fromStdString(server->Url("/farm.xml"))});
+        QVERIFY(program.waitForFinished(30'000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("rows 2000"));
+    }
+
+private:
+    std::unique_ptr<TForm2> form;
+    std::unique_ptr<CatalogueServer> server;
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--program")
+        return RunProgram(argv[2], argv[3]);
+    TApplication application(argc, argv);
+    LoadCommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LoadCommandsTest.moc"
