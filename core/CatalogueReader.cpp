@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "FieldCut.h"
+#include "KeyFinder.h"
 #include "MarkerCut.h"
 #include "MarkerFinder.h"
 #include "TextCut.h"
@@ -60,13 +62,13 @@ constexpr MarkerFinder anyRecord(R"("FBPrice":)");
 constexpr MarkerFinder recordStart(R"({"FBPrice":)");
 constexpr MarkerFinder recordEnd("}");
 constexpr MarkerFinder priceZero(R"("price": 0,)");
-constexpr MarkerCut desc(R"("desc": ")", R"(")");
-constexpr MarkerCut exp(R"("exp": )", ",");
-constexpr MarkerCut id(R"("id": )", ",");
-constexpr MarkerCut name(R"("name": ")", R"(")");
-constexpr MarkerCut price(R"("price": )", ",");
-constexpr MarkerCut type(R"("type": )", ",");
-constexpr MarkerFinder valid(R"("valid": )");
+constexpr FieldCut desc(R"("desc": ")", R"(")");
+constexpr FieldCut exp(R"("exp": )", ",");
+constexpr FieldCut id(R"("id": )", ",");
+constexpr FieldCut name(R"("name": ")", R"(")");
+constexpr FieldCut price(R"("price": )", ",");
+constexpr FieldCut type(R"("type": )", ",");
+constexpr KeyFinder valid(R"("valid": )");
 } // namespace farm
 
 namespace pasture
@@ -75,13 +77,13 @@ constexpr MarkerFinder anyRecord(R"("itemId":)");
 constexpr MarkerFinder recordStart("{");
 constexpr MarkerFinder recordEnd("}");
 constexpr MarkerFinder priceZero(R"("price":0)");
-constexpr MarkerCut id(R"("itemId":)", ",");
-constexpr MarkerCut name(R"("itemName":")", R"(")");
-constexpr MarkerCut desc(R"("itemDesc":")", R"(")");
-constexpr MarkerCut type(R"("itemType":)", ",");
-constexpr MarkerCut validTime(R"("itemValidTime":)", ",");
-constexpr MarkerCut price(R"("price":)", ",");
-constexpr MarkerCut exp(R"("exp":)", ",");
+constexpr FieldCut id(R"("itemId":)", ",");
+constexpr FieldCut name(R"("itemName":")", R"(")");
+constexpr FieldCut desc(R"("itemDesc":")", R"(")");
+constexpr FieldCut type(R"("itemType":)", ",");
+constexpr FieldCut validTime(R"("itemValidTime":)", ",");
+constexpr FieldCut price(R"("price":)", ",");
+constexpr FieldCut exp(R"("exp":)", ",");
 } // namespace pasture
 
 // The item text with every "}, deleted. Most catalogues hold none, and then
@@ -119,11 +121,16 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
     ForwardSearch recordStart(farm::recordStart);
     ForwardSearch recordEnd(farm::recordEnd);
     std::size_t pos = 0;
-    while (anyRecord.next(items, pos) != npos) {
-        pump();
+    for (;;) {
+        // A record start holds "FBPrice": itself, so the loop condition needs
+        // a search of its own only once no record start is left.
         const std::size_t start = recordStart.next(items, pos);
-        if (start == npos)
+        if (start == npos) {
+            if (anyRecord.next(items, pos) != npos)
+                pump();
             break;
+        }
+        pump();
         pos = start + farm::recordStart.size();
         std::string_view record;
         if (const std::size_t end = recordEnd.next(items, pos); end != npos) {

@@ -1,22 +1,8 @@
 #include "MarkerFinder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define VELKOR_HAVE_SSE2 1
-#endif
-
-namespace
-{
-
-bool IsLeadByte(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
-} // namespace
 
 bool MarkerFinder::onTrailByte(std::string_view buffer, std::size_t pos, std::size_t boundary)
 {
@@ -24,31 +10,31 @@ bool MarkerFinder::onTrailByte(std::string_view buffer, std::size_t pos, std::si
     // trail), so only the run of lead-range bytes right before pos matters:
     // they pair up from its start, and an odd run leaves pos as a trail.
     std::size_t run = 0;
-    while (pos - run > boundary && IsLeadByte(static_cast<unsigned char>(buffer[pos - run - 1])))
+    while (pos - run > boundary && isLeadByte(static_cast<unsigned char>(buffer[pos - run - 1])))
         ++run;
     return run % 2 == 1;
-}
-
-std::size_t MarkerFinder::find(std::string_view buffer, std::size_t from) const
-{
-    if (marker_.empty() || from > buffer.size() || marker_.size() > buffer.size() - from)
-        return std::string_view::npos;
-    return marker_.size() == 1 ? findSingle(buffer, from) : findMulti(buffer, from);
 }
 
 std::size_t MarkerFinder::findSingle(std::string_view buffer, std::size_t from) const
 {
     const char* const base = buffer.data();
+    const char wanted = marker_[0];
     std::size_t boundary = 0;
+    auto accept = [&](std::size_t pos) {
+        if (!onTrailByte(buffer, pos, boundary))
+            return true;
+        // A trail byte closes its character, so the walk may restart behind it.
+        boundary = pos + 1;
+        return false;
+    };
+
     while (from < buffer.size()) {
-        const void* hit = std::memchr(base + from, marker_[0], buffer.size() - from);
+        const void* hit = std::memchr(base + from, wanted, buffer.size() - from);
         if (!hit)
             break;
         const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        if (!onTrailByte(buffer, pos, boundary))
+        if (accept(pos))
             return pos;
-        // A trail byte closes its character, so the walk may restart behind it.
-        boundary = pos + 1;
         from = pos + 1;
     }
     return std::string_view::npos;
@@ -57,12 +43,13 @@ std::size_t MarkerFinder::findSingle(std::string_view buffer, std::size_t from) 
 std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) const
 {
     const char* const base = buffer.data();
+    const char* const marker = marker_.data();
     const std::size_t m = marker_.size();
     const std::size_t last = buffer.size() - m; // last possible start
     std::size_t boundary = 0;
 
     auto accept = [&](std::size_t pos) {
-        if (std::memcmp(base + pos, marker_.data(), m) != 0)
+        if (!equalBytes(base + pos, marker, m))
             return false;
         if (onTrailByte(buffer, pos, boundary)) {
             boundary = pos + 1;
@@ -73,8 +60,8 @@ std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) c
 
     std::size_t pos = from;
 #ifdef VELKOR_HAVE_SSE2
-    const __m128i rare = _mm_set1_epi8(marker_[rareOffset_]);
-    const __m128i other = _mm_set1_epi8(marker_[otherOffset_]);
+    const __m128i rare = _mm_set1_epi8(marker[rareOffset_]);
+    const __m128i other = _mm_set1_epi8(marker[otherOffset_]);
     // Blocks of 16 starts whose whole marker lies inside the buffer.
     for (; pos + 15 <= last; pos += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + rareOffset_));
@@ -89,7 +76,7 @@ std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) c
         }
     }
 #endif
-    const char rareByte = marker_[rareOffset_];
+    const char rareByte = marker[rareOffset_];
     for (; pos <= last; ++pos)
         if (base[pos + rareOffset_] == rareByte && accept(pos))
             return pos;

@@ -22,42 +22,50 @@ int HexDigit(char c)
 
 std::optional<std::int32_t> StrToInt(std::string_view text)
 {
-    if (const auto zero = text.find('\0'); zero != std::string_view::npos)
-        text = text.substr(0, zero);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    // A zero byte ends the text just as its last byte does.
+    auto atEnd = [&] { return p == end || *p == '\0'; };
 
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    while (!atEnd() && *p == ' ')
+        ++p;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (!atEnd() && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
 
     bool hex = false;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    if (!atEnd() && (*p == '$' || *p == 'x' || *p == 'X')) {
         hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        ++p;
+    } else if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         hex = true;
-        i += 2;
+        p += 2;
     }
-    if (i == text.size())
+    if (atEnd())
         return std::nullopt;
 
-    // Accumulate the magnitude; anything past the limit fails, so it never
-    // needs more than 33 bits.
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+    // Anything past the limit fails, so the magnitude never needs more than
+    // 33 bits.
     std::uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        int digit = -1;
-        if (hex)
-            digit = HexDigit(text[i]);
-        else if (text[i] >= '0' && text[i] <= '9')
-            digit = text[i] - '0';
-        if (digit < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-        if (value > limit)
-            return std::nullopt;
+    if (hex) {
+        for (; !atEnd(); ++p) {
+            const int digit = HexDigit(*p);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+            if (value > 0xFFFFFFFFull)
+                return std::nullopt;
+        }
+    } else {
+        const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+        for (; !atEnd(); ++p) {
+            const auto digit = static_cast<unsigned>(*p - '0');
+            if (digit > 9)
+                return std::nullopt;
+            value = value * 10 + digit;
+            if (value > limit)
+                return std::nullopt;
+        }
     }
 
     // Hexadecimal reads the 32-bit pattern as signed first; negating the
