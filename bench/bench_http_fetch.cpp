@@ -49,8 +49,7 @@ LoopbackServer& Server()
     return server;
 }
 
-template <class Fetch>
-void Measure(benchmark::State& state, Throughput& figure, Fetch fetch)
+template <class Fetch> void Measure(benchmark::State& state, Throughput& figure, Fetch fetch)
 {
     // The first transfer of a run pays for warming the server's pages and the
     // socket buffers; it is left out for both contenders.
@@ -100,9 +99,10 @@ int main(int argc, char** argv)
 
     if (fetcherFigure.seconds > 0 && curlFigure.seconds > 0) {
         const double ratio = fetcherFigure.PerSecond() / curlFigure.PerSecond();
-        std::printf("GetPage %.0f MB/s, curl %.0f MB/s: %.2f of curl's throughput (target at least 0.50) %s\n",
-                    fetcherFigure.PerSecond() / 1e6, curlFigure.PerSecond() / 1e6, ratio,
-                    ratio >= 0.5 ? "met" : "MISSED");
+        std::printf(
+            "GetPage %.0f MB/s, curl %.0f MB/s: %.2f of curl's throughput (target at least 0.50) %s\n",
+            fetcherFigure.PerSecond() / 1e6, curlFigure.PerSecond() / 1e6, ratio,
+            ratio >= 0.5 ? "met" : "MISSED");
         return ratio >= 0.5 ? 0 : 2;
     }
     return 0;

@@ -25,7 +25,8 @@ std::string Lower(std::string_view text)
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -89,7 +90,8 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
 
         const auto eq = attribute.find('=');
         const std::string_view key = Trim(attribute.substr(0, eq));
-        const std::string_view value = eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
         if (EqualsNoCase(key, "domain")) {
             std::string_view domain = value;
             if (domain.starts_with('.'))
@@ -107,7 +109,8 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
                 cookie.path = std::string(value);
         } else if (EqualsNoCase(key, "max-age")) {
             long long seconds = 0;
-            const auto [parsedEnd, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            const auto [parsedEnd, error] =
+                std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (error == std::errc{} && parsedEnd == value.data() + value.size() && !value.empty())
                 expired = seconds <= 0;
             else if (error == std::errc::result_out_of_range)

@@ -37,7 +37,8 @@ std::optional<std::uint16_t> ParsePort(std::string_view digits)
 bool StartsWithScheme(std::string_view location)
 {
     const auto mark = location.find("://");
-    return mark != std::string_view::npos && location.substr(0, mark).find_first_of("/?#") == std::string_view::npos;
+    return mark != std::string_view::npos &&
+           location.substr(0, mark).find_first_of("/?#") == std::string_view::npos;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct HttpAddress
     std::optional<HttpAddress> Follow(std::string_view location) const;
 
     bool IsHttp() const;
-    std::string HostField() const;  // host, with ":port" unless the port is 80
+    std::string HostField() const;     // host, with ":port" unless the port is 80
     std::string HostToResolve() const; // host without IPv6 brackets
-    std::string_view Path() const;  // target without the query
+    std::string_view Path() const;     // target without the query
 };

@@ -33,8 +33,7 @@ TMyHttp::TMyHttp(CookieStore* cookies) : TMyHttp(cookies, DefaultLimits()) {}
 TMyHttp::TMyHttp(CookieStore* cookies, const HttpLimits& limits)
     : ownCookies_(cookies == nullptr ? std::make_unique<CookieStore>() : nullptr),
       cookies_(cookies == nullptr ? ownCookies_.get() : cookies), limits_(limits)
-{
-}
+{}
 
 TMyHttp::~TMyHttp() = default;
 

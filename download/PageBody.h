@@ -23,8 +23,7 @@ struct PageBody
     public:
         template <bool isRequest, class Fields>
         reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body_(body)
-        {
-        }
+        {}
 
         void init(const boost::optional<std::uint64_t>&, boost::beast::error_code& ec) { ec = {}; }
 

@@ -38,8 +38,7 @@ std::string_view View(boost::beast::string_view text)
 
 PageFetch::PageFetch(asio::io_context& io, CookieStore& cookies, const HttpLimits& limits)
     : io_(io), cookies_(cookies), limits_(limits), resolver_(io), connectTimer_(io)
-{
-}
+{}
 
 std::optional<std::string> PageFetch::Run(const HttpAddress& address)
 {
@@ -62,7 +61,8 @@ void PageFetch::Connect()
             End();
     });
     resolving_ = true;
-    resolver_.async_resolve(address_.HostToResolve(), std::to_string(address_.port), tcp::resolver::numeric_service,
+    resolver_.async_resolve(address_.HostToResolve(), std::to_string(address_.port),
+                            tcp::resolver::numeric_service,
                             [this](const error_code& error, const tcp::resolver::results_type& endpoints) {
                                 resolving_ = false;
                                 OnResolved(error, endpoints);
@@ -100,7 +100,8 @@ void PageFetch::OnConnected(const error_code& error)
         request_.set(http::field::cookie, cookie);
 
     stream_->expires_after(limits_.idle);
-    http::async_write(*stream_, request_, [this](const error_code& writeError, std::size_t) { OnWritten(writeError); });
+    http::async_write(*stream_, request_,
+                      [this](const error_code& writeError, std::size_t) { OnWritten(writeError); });
 }
 
 void PageFetch::OnWritten(const error_code& error)

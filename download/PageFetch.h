@@ -40,7 +40,8 @@ private:
     using Parser = boost::beast::http::response_parser<PageBody>;
 
     void Connect();
-    void OnResolved(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& endpoints);
+    void OnResolved(const boost::system::error_code& error,
+                    const boost::asio::ip::tcp::resolver::results_type& endpoints);
     void OnConnected(const boost::system::error_code& error);
     void OnWritten(const boost::system::error_code& error);
     void ReadMore();

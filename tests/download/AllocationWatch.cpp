@@ -6,8 +6,7 @@
 
 // Kept in a file of its own so that no caller sees new and delete inlined down
 // to malloc and free.
-namespace
-{
+namespace {
 std::atomic<std::size_t> largest{0};
 }
 

@@ -6,8 +6,7 @@
 // operator new/delete with ones that remember the largest single request, so a
 // test can tell whether some input made the code under test ask for a block
 // larger than the input itself could justify.
-namespace AllocationWatch
-{
+namespace AllocationWatch {
 
 void Reset();
 std::size_t Largest();

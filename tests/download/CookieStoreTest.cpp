@@ -4,8 +4,7 @@
 
 #include "CookieStore.h"
 
-namespace
-{
+namespace {
 
 struct CookieCase
 {
@@ -37,10 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         CookieCase{"host compared without case", "a=1", "H.Example", "/", "h.example", "/", "a=1"},
         CookieCase{"host only not sent to sub host", "a=1", "h.example", "/", "w.h.example", "/", ""},
         CookieCase{"other host", "a=1", "h.example", "/", "g.example", "/", ""},
-        CookieCase{"domain covers sub hosts", "a=1; Domain=.h.example", "www.h.example", "/", "img.h.example", "/",
-                   "a=1"},
+        CookieCase{"domain covers sub hosts", "a=1; Domain=.h.example", "www.h.example", "/", "img.h.example",
+                   "/", "a=1"},
         CookieCase{"foreign domain refused", "a=1; Domain=g.example", "h.example", "/", "g.example", "/", ""},
-        CookieCase{"no suffix match on addresses", "a=1; Domain=0.0.1", "127.0.0.1", "/", "127.0.0.1", "/", ""},
+        CookieCase{"no suffix match on addresses", "a=1; Domain=0.0.1", "127.0.0.1", "/", "127.0.0.1", "/",
+                   ""},
         CookieCase{"path and below", "a=1; Path=/data", "h", "/", "h", "/data/x.xml", "a=1"},
         CookieCase{"path is no prefix of a longer name", "a=1; Path=/data", "h", "/", "h", "/database", ""},
         CookieCase{"default path is the directory", "a=1", "h", "/dir/page", "h", "/other", ""},
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         CookieCase{"no equals sign ignored", "junk; Path=/", "h", "/", "h", "/", ""},
         CookieCase{"secure never sent over http", "a=1; Secure", "h", "/", "h", "/", ""},
         CookieCase{"max-age zero drops", "a=1; Max-Age=0", "h", "/", "h", "/", ""},
-        CookieCase{"expires is not read", "a=1; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "h", "/", "h", "/", "a=1"}));
+        CookieCase{"expires is not read", "a=1; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "h", "/", "h", "/",
+                   "a=1"}));
 
 TEST(CookieStore, LaterValueReplacesAndOrderFollowsPathThenAge)
 {

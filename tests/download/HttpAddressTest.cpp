@@ -5,8 +5,7 @@
 
 #include "HttpAddress.h"
 
-namespace
-{
+namespace {
 
 struct SplitCase
 {
@@ -48,14 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"http://Upper.Example/A", true, "Upper.Example", 80, "/A", "Upper.Example"},
         SplitCase{"http://u:p@h:81/x", true, "h", 81, "/x", "h:81"},
         SplitCase{"http://[::1]:8080/x", true, "[::1]", 8080, "/x", "[::1]:8080"},
-        SplitCase{"http://h/a b/%20", true, "h", 80, "/a b/%20", "h"},
-        SplitCase{"h/x", false, "", 0, "", ""},
-        SplitCase{"://h/x", false, "", 0, "", ""},
-        SplitCase{"http://", false, "", 0, "", ""},
-        SplitCase{"http://:80/x", false, "", 0, "", ""},
-        SplitCase{"http://h:0/", false, "", 0, "", ""},
-        SplitCase{"http://h:65536/", false, "", 0, "", ""},
-        SplitCase{"http://h:8o/", false, "", 0, "", ""},
+        SplitCase{"http://h/a b/%20", true, "h", 80, "/a b/%20", "h"}, SplitCase{"h/x", false, "", 0, "", ""},
+        SplitCase{"://h/x", false, "", 0, "", ""}, SplitCase{"http://", false, "", 0, "", ""},
+        SplitCase{"http://:80/x", false, "", 0, "", ""}, SplitCase{"http://h:0/", false, "", 0, "", ""},
+        SplitCase{"http://h:65536/", false, "", 0, "", ""}, SplitCase{"http://h:8o/", false, "", 0, "", ""},
         SplitCase{"http://[::1/", false, "", 0, "", ""},
         SplitCase{"http://h/x\r\nHost: evil", false, "", 0, "", ""},
         SplitCase{"http://h/x\n", false, "", 0, "", ""}));

@@ -25,7 +25,8 @@ LoopbackServer::Answer LoopbackServer::Answer::Raw(std::string bytes)
     return answer;
 }
 
-LoopbackServer::Answer LoopbackServer::Answer::Trickle(std::string_view bytes, std::chrono::milliseconds perByte)
+LoopbackServer::Answer LoopbackServer::Answer::Trickle(std::string_view bytes,
+                                                       std::chrono::milliseconds perByte)
 {
     Answer answer;
     for (char byte : bytes)
@@ -67,9 +68,9 @@ LoopbackServer::Answer& LoopbackServer::Answer::EndWith(Ending how)
 
 struct LoopbackServer::Listener
 {
-    explicit Listener(asio::io_context& io) : acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0))
-    {
-    }
+    explicit Listener(asio::io_context& io)
+        : acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0))
+    {}
 
     tcp::acceptor acceptor;
     // Connections told to hold stay here until the server stops.
@@ -81,8 +82,7 @@ class LoopbackServer::Connection final : public std::enable_shared_from_this<Con
 public:
     Connection(LoopbackServer& server, tcp::socket socket, std::size_t index)
         : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), index_(index)
-    {
-    }
+    {}
 
     void Start()
     {
@@ -96,10 +96,10 @@ public:
 private:
     void ReadHead()
     {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const error_code& error,
-                                                                                   std::size_t bytes) {
-            self->OnHeadRead(error, bytes);
-        });
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](const error_code& error, std::size_t bytes) {
+                                    self->OnHeadRead(error, bytes);
+                                });
     }
 
     void OnHeadRead(const error_code& error, std::size_t bytes)
@@ -161,12 +161,12 @@ private:
 
     void Drain()
     {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const error_code& error,
-                                                                                   std::size_t) {
-            if (error)
-                return self->Close();
-            self->Drain();
-        });
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](const error_code& error, std::size_t) {
+                                    if (error)
+                                        return self->Close();
+                                    self->Drain();
+                                });
     }
 
     void Close()

@@ -9,8 +9,7 @@
 #include "LoopbackServer.h"
 #include "MyHttp.h"
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 using Answer = LoopbackServer::Answer;
@@ -23,7 +22,8 @@ constexpr std::size_t kAllocationBound = 1u << 20;
 
 std::string Ok(std::string_view body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
 }
 
 std::string Chunked(std::string_view chunks)
@@ -69,17 +69,19 @@ std::vector<HostileCase> Cases()
     }
     add("headers that never end, quickly",
         {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000)).EndWith(Ending::Hold)});
-    add("100000 header lines", {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000) + "Content-Length: 2\r\n\r\nok")});
-    add("a Set-Cookie of 1 MB",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" + std::string(1 << 20, 'c') + "\r\nContent-Length: 2\r\n\r\nok")});
+    add("100000 header lines",
+        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000) + "Content-Length: 2\r\n\r\nok")});
+    add("a Set-Cookie of 1 MB", {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" +
+                                             std::string(1 << 20, 'c') + "\r\nContent-Length: 2\r\n\r\nok")});
 
     add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))});
     add("negative chunk size", {Answer::Raw(Chunked("-5\r\nhello\r\n0\r\n\r\n"))});
     add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))});
     add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))});
-    add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))}, "hello");
-    add("trailers are legal", {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))},
+    add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
         "hello");
+    add("trailers are legal",
+        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, "hello");
 
     add("content length of 10 GB, then close",
         {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")});
@@ -89,14 +91,17 @@ std::vector<HostileCase> Cases()
         {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc")});
     add("negative content length", {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc")});
 
-    add("redirect to ://", {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: ://\r\n\r\n"), Answer::Raw(okAnswer)});
-    add("redirect to an empty location", {Answer::Raw("HTTP/1.1 302 Found\r\nLocation:\r\n\r\n"), Answer::Raw(okAnswer)});
+    add("redirect to ://",
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: ://\r\n\r\n"), Answer::Raw(okAnswer)});
+    add("redirect to an empty location",
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation:\r\n\r\n"), Answer::Raw(okAnswer)});
     add("redirect to a host that does not resolve",
         {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: http://no-such-host.invalid/\r\n\r\n")});
     add("redirect with a line break smuggled in the location",
         {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /a\rX-Evil: 1\r\n\r\n"), Answer::Raw(okAnswer)});
 
-    add("interim answer before the real one", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n" + okAnswer)}, "ok");
+    add("interim answer before the real one", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n" + okAnswer)},
+        "ok");
     {
         std::string many;
         for (int i = 0; i < 1000; ++i)

@@ -11,8 +11,7 @@
 #include "LoopbackServer.h"
 #include "MyHttp.h"
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -39,7 +38,8 @@ std::string ExpectedRequest(std::string_view target, std::string_view host, std:
 
 std::string Ok(std::string_view body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
 }
 
 std::string Redirect(int status, std::string_view location, std::string_view extra = {})
@@ -49,8 +49,7 @@ std::string Redirect(int status, std::string_view location, std::string_view ext
 }
 
 // Test names from the readable case names of a table.
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     std::string name = info.param.name;
     for (char& c : name)
@@ -114,8 +113,7 @@ const RequestCase kRequestCases[] = {
     {"GBK bytes sent unchanged", "/\xD6\xD0\xCE\xC4.txt", "/\xD6\xD0\xCE\xC4.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Request, RequestBytesTest, testing::ValuesIn(kRequestCases),
-                         CaseName<RequestCase>);
+INSTANTIATE_TEST_SUITE_P(Request, RequestBytesTest, testing::ValuesIn(kRequestCases), CaseName<RequestCase>);
 
 TEST_F(MyHttpTest, HostByNameKeepsTheNameAndPort)
 {
@@ -155,13 +153,15 @@ TEST_P(AnswerTest, BodyOrEmpty)
 
 const AnswerCase kAnswerCases[] = {
     {"content length", Ok("<xml>data</xml>"), "<xml>data</xml>"},
-    {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
+    {"chunked",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
      "hello, world"},
     {"close delimited", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
     {"HTTP/1.0 close delimited", "HTTP/1.0 200 OK\r\n\r\nold server", "old server"},
     {"zero bytes kept", Ok("a\0b\0\0c"s), "a\0b\0\0c"s},
     {"zero bytes in a close delimited body", "HTTP/1.1 200 OK\r\n\r\n\0\0x\0"s, "\0\0x\0"s},
-    {"no content decoding", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00"s,
+    {"no content decoding",
+     "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00"s,
      "\x1f\x8b\x08\x00"s},
     {"other 2xx", "HTTP/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok", "ok"},
     {"204 gives nothing", "HTTP/1.1 204 No Content\r\n\r\n", ""},
@@ -195,7 +195,8 @@ TEST_F(MyHttpTest, BodyInManyPiecesArrivesWhole)
     std::string body;
     for (int i = 0; i < 2000; ++i)
         body += std::to_string(i) + ",";
-    auto answer = Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    auto answer =
+        Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
     for (std::size_t at = 0; at < body.size(); at += 1500)
         answer.Then(body.substr(at, 1500), 1ms);
     server.Enqueue(std::move(answer));
@@ -313,7 +314,8 @@ TEST_F(MyHttpTest, RedirectToHttpsFails)
 
 TEST_F(MyHttpTest, CookieFromRedirectGoesWithTheNextRequestOnly)
 {
-    server.Enqueue(Answer::Raw(Redirect(302, "/next", "Set-Cookie: sid=abc; Path=/\r\nSet-cookie2: v=2\r\n")));
+    server.Enqueue(
+        Answer::Raw(Redirect(302, "/next", "Set-Cookie: sid=abc; Path=/\r\nSet-cookie2: v=2\r\n")));
     server.Enqueue(Answer::Raw(Ok("with cookie")));
     EXPECT_EQ(Fetch(server.Url("/start")), "with cookie");
     auto requests = server.Requests();
@@ -350,10 +352,15 @@ TEST_F(MyHttpTest, HandedInStoreOutlivesTheFetcher)
 TEST_F(MyHttpTest, UnfetchableAddressesSendNothing)
 {
     const std::string port = std::to_string(server.Port());
-    const std::vector<std::string> addresses = {
-        "", "127.0.0.1:" + port + "/", "https://127.0.0.1:" + port + "/", "ftp://127.0.0.1:" + port + "/",
-        "http://", "http:///path", "http://127.0.0.1:99999/", "http://127.0.0.1:" + port + "/a\r\nX-Evil: 1",
-        "://127.0.0.1:" + port + "/"};
+    const std::vector<std::string> addresses = {"",
+                                                "127.0.0.1:" + port + "/",
+                                                "https://127.0.0.1:" + port + "/",
+                                                "ftp://127.0.0.1:" + port + "/",
+                                                "http://",
+                                                "http:///path",
+                                                "http://127.0.0.1:99999/",
+                                                "http://127.0.0.1:" + port + "/a\r\nX-Evil: 1",
+                                                "://127.0.0.1:" + port + "/"};
     for (const std::string& address : addresses) {
         EXPECT_EQ(Fetch(address), "") << address;
     }
@@ -389,7 +396,9 @@ TEST_F(MyHttpTest, ConnectLimitCanRunOutDuringNameResolution)
     // With no time at all, the limit runs out while the system's lookup may still
     // be running: the fetch ends anyway, and so do the ones after it.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(TMyHttp(nullptr, HttpLimits{0ms, 5s, 5s}).GetPage("http://localhost:" + std::to_string(server.Port())), "");
+        EXPECT_EQ(TMyHttp(nullptr, HttpLimits{0ms, 5s, 5s})
+                      .GetPage("http://localhost:" + std::to_string(server.Port())),
+                  "");
     server.Enqueue(Answer::Raw(Ok("still works")));
     EXPECT_EQ(Fetch(server.Url()), "still works");
 }
@@ -411,7 +420,8 @@ TEST_F(MyHttpTest, DefaultLimitsReachNewFetchers)
 TEST_F(MyHttpTest, CancelAllEndsHangingFetchesPromptly)
 {
     server.Enqueue(Answer::Silent());
-    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome").EndWith(LoopbackServer::Ending::Hold));
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome")
+                       .EndWith(LoopbackServer::Ending::Hold));
     const HttpLimits patient{60s, 60s, 60s};
     auto fetch = [&] { return TMyHttp(nullptr, patient).GetPage(server.Url()); };
     auto first = std::async(std::launch::async, fetch);
