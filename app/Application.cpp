@@ -47,8 +47,9 @@ public:
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The title captions the application's message boxes. It is not set as the
+    // display name: Qt would append that to every window caption on X11.
     setApplicationName(QStringLiteral("Velkor农牧场装饰助手"));
-    setApplicationDisplayName(QStringLiteral("Velkor农牧场装饰助手"));
     setStyle(new HintStyle);
     LoadResources();
     QIcon programIcon;

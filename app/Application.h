@@ -9,7 +9,10 @@
 
 // The application object: the hint timing and the standard error box. An
 // exception that escapes an event handler ends at the event dispatch here, is
-// shown in the error box, and the program goes on.
+// shown in the error box, and the program goes on. The window's own handlers
+// report through RunHandler (HandlerGuard.h) before their error can reach Qt's
+// widget code, which is built without exceptions and would skip its clean-up;
+// notify() is the last resort for everything else.
 class TApplication final : public QApplication
 {
     Q_OBJECT

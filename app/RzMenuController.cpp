@@ -23,7 +23,13 @@ QColor blend(const QColor& a, const QColor& b, double weightOfB)
                             static_cast<float>(a.blueF() * weightOfA + b.blueF() * weightOfB));
 }
 
-// Every colour comes from the palette, so the menu follows the system colours.
+// Every colour comes from the palette's active group, so the menu follows the
+// system colours and a disabled item keeps the background of the others.
+QColor activeColour(const QPalette& palette, QPalette::ColorRole role)
+{
+    return palette.color(QPalette::Active, role);
+}
+
 class MenuControllerStyle final : public QProxyStyle
 {
 public:
@@ -32,12 +38,12 @@ public:
     {
         switch (element) {
         case PE_PanelMenu:
-            painter->fillRect(option->rect, option->palette.base());
+            painter->fillRect(option->rect, activeColour(option->palette, QPalette::Base));
             drawIconBar(painter, option->rect, option->palette);
             return;
         case PE_FrameMenu:
             painter->save();
-            painter->setPen(option->palette.color(QPalette::Mid));
+            painter->setPen(activeColour(option->palette, QPalette::Mid));
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             painter->restore();
             return;
@@ -51,7 +57,7 @@ public:
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuEmptyArea) {
-            painter->fillRect(option->rect, option->palette.base());
+            painter->fillRect(option->rect, activeColour(option->palette, QPalette::Base));
             drawIconBar(painter, option->rect, option->palette);
             return;
         }
@@ -62,12 +68,12 @@ public:
         painter->save();
         const QPalette& palette = item->palette;
         const QRect rect = item->rect;
-        painter->fillRect(rect, palette.base());
+        painter->fillRect(rect, activeColour(palette, QPalette::Base));
         drawIconBar(painter, rect, palette);
 
         if (item->menuItemType == QStyleOptionMenuItem::Separator) {
             const int y = rect.center().y();
-            painter->setPen(palette.color(QPalette::Mid));
+            painter->setPen(activeColour(palette, QPalette::Mid));
             painter->drawLine(rect.left() + IconBarWidth + TextGap, y, rect.right(), y);
             painter->restore();
             return;
@@ -75,8 +81,8 @@ public:
 
         const bool enabled = item->state & State_Enabled;
         if ((item->state & State_Selected) && enabled) {
-            const QColor highlight = palette.color(QPalette::Highlight);
-            const QColor base = palette.color(QPalette::Base);
+            const QColor highlight = activeColour(palette, QPalette::Highlight);
+            const QColor base = activeColour(palette, QPalette::Base);
             const QRect bar = rect.adjusted(1, 1, -2, -2);
             QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
             shade.setColorAt(0.0, blend(base, highlight, 0.15));
@@ -138,7 +144,7 @@ private:
     static void drawIconBar(QPainter* painter, const QRect& rect, const QPalette& palette)
     {
         const QRect bar(rect.left(), rect.top(), IconBarWidth, rect.height());
-        const QColor face = palette.color(QPalette::Button);
+        const QColor face = activeColour(palette, QPalette::Button);
         QLinearGradient shade(bar.topLeft(), bar.topRight());
         shade.setColorAt(0.0, face.lighter(108));
         shade.setColorAt(1.0, face.darker(112));

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWidget>
 
 #include "AnsiText.h"
 #include "Application.h"
@@ -23,15 +22,29 @@ struct Shown
     QString text;
 };
 
-// A control whose press handler fails, as a handler meeting a bad cell does.
-class FailingWidget final : public QWidget
+// An object whose event handler fails, as a handler meeting a bad cell does.
+// (A plain object: Qt's own widget code is built without exceptions, so an
+// error unwinding through its mouse handling would skip its clean-up; the
+// window's handlers are run through RunHandler for that reason.)
+class FailingObject final : public QObject
 {
 public:
-    int keys = 0;
+    static constexpr QEvent::Type Failing = QEvent::User;
+    static constexpr QEvent::Type Working = static_cast<QEvent::Type>(QEvent::User + 1);
+
+    int handled = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("Cannot open clipboard"); }
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == Failing)
+            throw std::runtime_error("Cannot open clipboard");
+        if (event->type() == Working) {
+            ++handled;
+            return true;
+        }
+        return QObject::event(event);
+    }
 };
 
 } // namespace
@@ -93,20 +106,19 @@ void ErrorBoxTest::fullStopRule()
 
 void ErrorBoxTest::escapedErrorReachesTheBoxAndTheProgramGoesOn()
 {
-    FailingWidget widget;
-    widget.resize(50, 50);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    FailingObject target;
 
-    QTest::mouseClick(&widget, Qt::LeftButton);
+    QCoreApplication::postEvent(&target, new QEvent(FailingObject::Failing));
+    QCoreApplication::postEvent(&target, new QEvent(FailingObject::Working));
+    QCoreApplication::sendPostedEvents(&target);
     QCOMPARE(shown.size(), std::size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Velkor农牧场装饰助手"));
     QCOMPARE(shown[0].text, QStringLiteral("Cannot open clipboard."));
+    // The program carries on: the event queued behind the failing one is handled.
+    QCOMPARE(target.handled, 1);
 
-    // The program carries on: the next events are handled as usual.
-    QTest::keyClick(&widget, Qt::Key_A);
-    QCOMPARE(widget.keys, 1);
-    QTest::mouseClick(&widget, Qt::LeftButton);
+    QEvent again(FailingObject::Failing);
+    QCoreApplication::sendEvent(&target, &again);
     QCOMPARE(shown.size(), std::size_t{2});
 }
 

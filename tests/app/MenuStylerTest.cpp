@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 
+#include "CatalogueModel.h"
 #include "RzMenuController.h"
 #include "Unit2.h"
 #include "WindowTestMain.h"
@@ -32,6 +34,9 @@ void MenuStylerTest::init()
     form = std::make_unique<TForm2>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // With a row selected the items are enabled and can show the hover bar.
+    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
+    form->ListView1->selectRow(0);
 }
 
 void MenuStylerTest::cleanup()
@@ -79,10 +84,21 @@ void MenuStylerTest::stylerPaintsTheMenu()
     QVERIFY(styled != reference);
 
     // A shaded icon bar along the left edge, the rest in the window colour.
-    const QColor base = form->PopupMenu2->palette().color(QPalette::Base);
+    const QColor base = form->PopupMenu2->palette().color(QPalette::Active, QPalette::Base);
     const int middle = styled.height() / 2;
     QVERIFY(styled.pixelColor(8, middle) != base);
     QCOMPARE(styled.pixelColor(styled.width() - 4, middle), base);
+
+    // A disabled item keeps the background of the others.
+    QMenu mixed(form.get());
+    mixed.setStyle(form->RzMenuController1->menuStyle());
+    mixed.addAction(QStringLiteral("on"));
+    QAction* off = mixed.addAction(QStringLiteral("off"));
+    off->setEnabled(false);
+    const QImage mixedImage = openAndGrab(&mixed);
+    mixed.close();
+    const QRect offItem = mixed.actionGeometry(off);
+    QCOMPARE(mixedImage.pixelColor(offItem.right() - 4, offItem.center().y()), base);
 }
 
 void MenuStylerTest::hoveredItemSitsOnAFramedBar()
@@ -96,12 +112,13 @@ void MenuStylerTest::hoveredItemSitsOnAFramedBar()
 
     const QRect item = menu->actionGeometry(form->N2);
     const QPoint inside(item.right() - 6, item.center().y());
-    const QColor base = menu->palette().color(QPalette::Base);
+    const QColor base = menu->palette().color(QPalette::Active, QPalette::Base);
     QCOMPARE(idle.pixelColor(inside), base);
     QVERIFY(hovered.pixelColor(inside) != base);
     // The frame takes the highlight colour.
     QCOMPARE(hovered.pixelColor(item.right() - 1, item.center().y()),
-             menu->palette().color(QPalette::Highlight));
+             menu->palette().color(QPalette::Active, QPalette::Highlight));
+    QVERIFY(form->N2->isEnabled());
     // Other items stay as they were.
     const QRect other = menu->actionGeometry(form->ID1);
     QCOMPARE(hovered.pixelColor(other.right() - 6, other.center().y()), base);
