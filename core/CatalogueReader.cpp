@@ -1,7 +1,5 @@
 #include "CatalogueReader.h"
 
-#include <utility>
-
 #include "FieldCut.h"
 #include "KeyFinder.h"
 #include "MarkerCut.h"
@@ -120,6 +118,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
     ForwardSearch anyRecord(farm::anyRecord);
     ForwardSearch recordStart(farm::recordStart);
     ForwardSearch recordEnd(farm::recordEnd);
+    ForwardSearch priceZero(farm::priceZero);
     std::size_t pos = 0;
     for (;;) {
         // A record start holds "FBPrice": itself, so the loop condition needs
@@ -134,12 +133,16 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         pos = start + farm::recordStart.size();
         std::string_view record;
         if (const std::size_t end = recordEnd.next(items, pos); end != npos) {
+            // Skip rule a. The marker holds no brace, so an occurrence that
+            // starts inside the record text also ends there.
+            if (priceZero.next(items, pos) < end) {
+                pos = end + 1;
+                continue;
+            }
             record = items.substr(pos, end - pos);
             pos = end + 1;
         }
 
-        if (farm::priceZero.find(record) != npos)
-            continue;
         const std::string_view desc = farm::desc(record);
         const std::string_view exp = farm::exp(record);
         if (exp == "0")
@@ -149,9 +152,8 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         const std::string_view price = farm::price(record);
         const std::string_view type = TrimControls(farm::type(record));
 
-        CatalogueRow row{{std::string(id), std::string(desc), FarmTypeName(type), std::string(name),
-                          std::string(price), std::string(exp), ValidDays(ValidTail(record))}};
-        addRow(std::move(row));
+        addRow(CatalogueRow{{std::string(id), std::string(desc), FarmTypeName(type), std::string(name),
+                             std::string(price), std::string(exp), ValidDays(ValidTail(record))}});
     }
 }
 
@@ -162,6 +164,7 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
     ForwardSearch anyRecord(pasture::anyRecord);
     ForwardSearch recordStart(pasture::recordStart);
     ForwardSearch recordEnd(pasture::recordEnd);
+    ForwardSearch priceZero(pasture::priceZero);
     std::size_t pos = 0;
     while (anyRecord.next(text, pos) != npos) {
         pump();
@@ -171,12 +174,14 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         pos = start + 1;
         std::string_view record;
         if (const std::size_t end = recordEnd.next(text, pos); end != npos) {
+            if (priceZero.next(text, pos) < end) {
+                pos = end + 1;
+                continue;
+            }
             record = text.substr(pos, end - pos);
             pos = end + 1;
         }
 
-        if (pasture::priceZero.find(record) != npos)
-            continue;
         const std::string_view id = pasture::id(record);
         const std::string_view name = pasture::name(record);
         const std::string_view desc = pasture::desc(record);
@@ -187,9 +192,8 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         if (exp == "0")
             continue;
 
-        CatalogueRow row{{std::string(id), std::string(desc), PastureTypeName(type), std::string(name),
-                          std::string(price), std::string(exp), ValidDays(validTime)}};
-        addRow(std::move(row));
+        addRow(CatalogueRow{{std::string(id), std::string(desc), PastureTypeName(type), std::string(name),
+                             std::string(price), std::string(exp), ValidDays(validTime)}});
     }
 }
 

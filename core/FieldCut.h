@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -26,7 +27,7 @@ public:
             return {};
         record.remove_prefix(p + key_.size());
         // A missing one-byte end marker consumes nothing more.
-        const std::size_t q = end_.find(record);
+        const std::size_t q = endOfValue(record);
         if (q == std::string_view::npos)
             return {};
         const std::string_view value = record.substr(0, q);
@@ -35,6 +36,26 @@ public:
     }
 
 private:
+    // Values are short: one block compare mostly finds the end, and a byte
+    // below the lead range in front of it shows that it starts a character.
+    std::size_t endOfValue(std::string_view value) const
+    {
+#ifdef VELKOR_HAVE_SSE2
+        if (value.size() >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(end_.marker()[0]))));
+            if (mask != 0) {
+                const auto q = static_cast<std::size_t>(std::countr_zero(mask));
+                if (q == 0 || static_cast<unsigned char>(value[q - 1]) < 0x81
+                    || !MarkerFinder::onTrailByte(value, q))
+                    return q;
+            }
+        }
+#endif
+        return end_.find(value);
+    }
+
     KeyFinder<N> key_;
     MarkerFinder end_;
 };

@@ -59,6 +59,19 @@ std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) c
     };
 
     std::size_t pos = from;
+    if (rareByteScan_) {
+        const char rareByte = marker[rareOffset_];
+        while (pos <= last) {
+            const void* hit = std::memchr(base + pos + rareOffset_, rareByte, last - pos + 1);
+            if (!hit)
+                return std::string_view::npos;
+            const auto candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - base) - rareOffset_;
+            if (accept(candidate))
+                return candidate;
+            pos = candidate + 1;
+        }
+        return std::string_view::npos;
+    }
 #ifdef VELKOR_HAVE_SSE2
     const __m128i rare = _mm_set1_epi8(marker[rareOffset_]);
     const __m128i other = _mm_set1_epi8(marker[otherOffset_]);

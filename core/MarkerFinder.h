@@ -33,6 +33,7 @@ public:
         for (std::size_t i = 0; i < marker_.size(); ++i)
             if (i != rareOffset_ && commonness(i) < commonness(otherOffset_))
                 otherOffset_ = i;
+        rareByteScan_ = commonness(rareOffset_) <= kRareEnough;
     }
 
     // Position of the first match starting at or after `from`, or npos.
@@ -56,6 +57,9 @@ public:
 
 private:
     static constexpr std::size_t kNearStarts = 8;
+    // A byte about as rare as one per catalogue record: the C library's byte
+    // search, much wider than a pair compare, then finds candidates fastest.
+    static constexpr int kRareEnough = 3;
 
     static constexpr bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
@@ -146,4 +150,5 @@ private:
     // are filtered by before a full compare.
     std::size_t rareOffset_ = 0;
     std::size_t otherOffset_ = 0;
+    bool rareByteScan_ = false;
 };

@@ -121,9 +121,12 @@ std::string FarmRecord(std::mt19937& random)
 {
     static const char* exps[] = {"120", "0", "00", " 0", "60"};
     static const char* prices[] = {"36000", "0", "0 ", "9000"};
-    static const char* names[] = {"house", "\xB4\xBA\xC8\xD5\x81}", "\x81{\x81\\x", "a\\\"b"};
-    return R"({"FBPrice": 0, "desc": ")" + std::string(names[random() % 4]) + R"(", "exp": )" + exps[random() % 5]
-           + R"(, "id": )" + std::to_string(random() % 5000) + R"(, "name": ")" + names[random() % 4]
+    // Names ending on a whole double-byte character, on a lone lead byte (which
+    // takes the closing quote as its trail) and on marker-like trail bytes.
+    static const char* names[] = {"house", "\xB4\xBA\xC8\xD5\x81}", "\x81{\x81\\x", "a\\\"b",
+                                  "\xB4\xBA\xC8\xD5\xCE\xDD", "\xB4\xBA\xC8"};
+    return R"({"FBPrice": 0, "desc": ")" + std::string(names[random() % 6]) + R"(", "exp": )" + exps[random() % 5]
+           + R"(, "id": )" + std::to_string(random() % 5000) + R"(, "name": ")" + names[random() % 6]
            + R"(", "price": )" + prices[random() % 4] + R"(, "type": )" + std::to_string(random() % 6)
            + R"(, "valid": )" + (random() % 2 ? "2592000" : "0") + "}";
 }
@@ -161,9 +164,10 @@ std::string PastureRecord(std::mt19937& random)
 {
     static const char* exps[] = {"30", "0", "00", " 0"};
     static const char* prices[] = {"1200", "0", " 0", "05"};
-    static const char* names[] = {"Fence", "\xC5\xA3\xC0\xB8\x81}", "\x81{\x81\\", "a\\\"b"};
-    return R"({"itemId":)" + std::to_string(random() % 5000) + R"(,"itemName":")" + names[random() % 4]
-           + R"(","itemDesc":")" + names[random() % 4] + R"(","itemType":)" + (random() % 2 ? "101" : "102")
+    static const char* names[] = {"Fence", "\xC5\xA3\xC0\xB8\x81}", "\x81{\x81\\", "a\\\"b",
+                                  "\xC5\xA3\xC0\xB8\xCE\xDD\xD7\xD3", "\xC5\xA3\xC0"};
+    return R"({"itemId":)" + std::to_string(random() % 5000) + R"(,"itemName":")" + names[random() % 6]
+           + R"(","itemDesc":")" + names[random() % 6] + R"(","itemType":)" + (random() % 2 ? "101" : "102")
            + R"(,"itemValidTime":)" + (random() % 2 ? "604800" : "0") + R"(,"price":)" + prices[random() % 4]
            + R"(,"exp":)" + exps[random() % 4] + (random() % 4 ? R"(,"level":1})" : "}");
 }
