@@ -448,9 +448,11 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
     QVERIFY(pixel(1) != SkyBlue);
     QCOMPARE(pixel(4), SkyBlue);
 
-    // With the focus already in the list, nothing but the click repaints it.
+    // With the focus already in the list and the rows in place, nothing but
+    // the click repaints it.
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY(list->updatesEnabled());
     QCoreApplication::processEvents();
     PaintCounter counter(list->viewport());
     clickHeader(column);
