@@ -32,7 +32,8 @@ std::string ReadSample(const char* name)
 
 // The sample's records, repeated until the text holds `size` bytes, between
 // the sample's own head and tail.
-std::string Repeat(std::string_view sample, std::string_view open, std::string_view close, std::size_t size)
+std::string Repeat(std::string_view sample, std::string_view open, std::string_view close, std::string_view joint,
+                   std::size_t size)
 {
     const std::size_t first = sample.find(open);
     const std::size_t last = sample.rfind(close);
@@ -47,7 +48,7 @@ std::string Repeat(std::string_view sample, std::string_view open, std::string_v
     text += head;
     text += records;
     while (text.size() + tail.size() < size) {
-        text += ", ";
+        text += joint;
         text += records;
     }
     text += tail;
@@ -61,7 +62,7 @@ const std::string& FarmText(std::size_t megabytes)
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
     if (text.empty())
-        text = Repeat(Utf8ToAnsi(ReadSample("data_zh_CN_v_252.xml")), R"({"item_info": [)", "]}</item_info>",
+        text = Repeat(Utf8ToAnsi(ReadSample("data_zh_CN_v_252.xml")), R"({"item_info": [)", "]}</item_info>", ", ",
                       megabytes * kMegabyte);
     return text;
 }
@@ -70,12 +71,8 @@ const std::string& PastureText(std::size_t megabytes)
 {
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
-    if (text.empty()) {
-        text = Repeat(ReadSample("mcitem.txt"), "[", "]", megabytes * kMegabyte);
-        // Records there are joined without a blank.
-        for (std::size_t at = text.find("}, {"); at != std::string::npos; at = text.find("}, {", at))
-            text.erase(at + 1, 1);
-    }
+    if (text.empty())
+        text = Repeat(ReadSample("mcitem.txt"), "[", "]", ",", megabytes * kMegabyte);
     return text;
 }
 
