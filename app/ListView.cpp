@@ -1,6 +1,7 @@
 #include "ListView.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -10,12 +11,17 @@ class FocusSelectionDelegate final : public QStyledItemDelegate
 public:
     explicit FocusSelectionDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!view_->hasFocus())
-            option->state &= ~QStyle::State_Selected;
+        if (view_->hasFocus() || !(option.state & QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The view has already laid the selection colour under the cell.
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+        QStyleOptionViewItem unselected = option;
+        unselected.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, unselected, index);
     }
 
 private:

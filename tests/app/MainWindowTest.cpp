@@ -44,6 +44,7 @@ private slots:
     void fontsRenderChinese();
     void listIsAReportList();
     void everyRowShowsTheHouseImage();
+    void selectionIsHiddenWithoutFocus();
     void tabCyclesThroughTheInputs();
     void enterPressesOnlyTheFocusedButton();
     void onlyThreeControlsHaveHints();
@@ -228,6 +229,28 @@ void MainWindowTest::everyRowShowsTheHouseImage()
     QVERIFY(roof.green() > roof.red() && roof.green() > roof.blue());
     QCOMPARE(roof.alpha(), 255);
     QCOMPARE(house.pixelColor(0, 0).alpha(), 0);
+}
+
+void MainWindowTest::selectionIsHiddenWithoutFocus()
+{
+    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
+    form->ListModel->appendRow(CatalogueRow{{"10002", "a", "b", "c", "1", "2", "3"}});
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ListView1->setFocus();
+    form->ListView1->selectRow(0);
+    QVERIFY(form->ListView1->selectionModel()->isRowSelected(0));
+
+    QWidget* rows = form->ListView1->viewport();
+    const QRect first = form->ListView1->visualRect(form->ListModel->index(0, 2));
+    const QPoint inFirst(first.center().x(), first.top() + 2);
+    const QColor base = form->ListView1->palette().color(QPalette::Base);
+    QTRY_VERIFY(rows->grab().toImage().pixelColor(inFirst) != base);
+
+    form->LabeledEdit9->setFocus();
+    QTRY_COMPARE(rows->grab().toImage().pixelColor(inFirst), base);
+    // Hidden, not lost.
+    QVERIFY(form->ListView1->selectionModel()->isRowSelected(0));
 }
 
 void MainWindowTest::tabCyclesThroughTheInputs()
