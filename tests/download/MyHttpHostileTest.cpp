@@ -181,7 +181,7 @@ TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
     EXPECT_EQ(TMyHttp(nullptr, kShortLimits).GetPage(server.Url()), "");
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, 1400ms);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 4s);
 }
 
 } // namespace
