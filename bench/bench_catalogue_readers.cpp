@@ -17,8 +17,7 @@
 #include "AnsiText.h"
 #include "CatalogueReader.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kMegabyte = 1 << 20;
 
@@ -32,8 +31,8 @@ std::string ReadSample(const char* name)
 
 // The sample's records, repeated until the text holds `size` bytes, between
 // the sample's own head and tail.
-std::string Repeat(std::string_view sample, std::string_view open, std::string_view close, std::string_view joint,
-                   std::size_t size)
+std::string Repeat(std::string_view sample, std::string_view open, std::string_view close,
+                   std::string_view joint, std::size_t size)
 {
     const std::size_t first = sample.find(open);
     const std::size_t last = sample.rfind(close);
@@ -62,8 +61,8 @@ const std::string& FarmText(std::size_t megabytes)
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
     if (text.empty())
-        text = Repeat(Utf8ToAnsi(ReadSample("data_zh_CN_v_252.xml")), R"({"item_info": [)", "]}</item_info>", ", ",
-                      megabytes * kMegabyte);
+        text = Repeat(Utf8ToAnsi(ReadSample("data_zh_CN_v_252.xml")), R"({"item_info": [)", "]}</item_info>",
+                      ", ", megabytes * kMegabyte);
     return text;
 }
 
@@ -186,15 +185,16 @@ public:
             const double farm = rate("BM_ReadFarmRows", size);
             const double memchrRate = rate("BM_MemchrFarm", size);
             if (farm > 0 && memchrRate > 0)
-                std::printf("farm reader %s MB: %.0f MB/s, memchr %.0f MB/s, %.1f %% of memchr (goal 7 %%): %s\n",
-                            size, farm / kMegabyte, memchrRate / kMegabyte, 100 * farm / memchrRate,
-                            farm >= 0.07 * memchrRate ? "met" : "NOT met");
+                std::printf(
+                    "farm reader %s MB: %.0f MB/s, memchr %.0f MB/s, %.1f %% of memchr (goal 7 %%): %s\n",
+                    size, farm / kMegabyte, memchrRate / kMegabyte, 100 * farm / memchrRate,
+                    farm >= 0.07 * memchrRate ? "met" : "NOT met");
         }
         const double small = rate("BM_ReadFarmRows", "5");
         const double large = rate("BM_ReadFarmRows", "50");
         if (small > 0 && large > 0)
-            std::printf("farm reader time per MB, 50 MB against 5 MB: %.2fx (goal at most 1.3x): %s\n", small / large,
-                        small / large <= 1.3 ? "met" : "NOT met");
+            std::printf("farm reader time per MB, 50 MB against 5 MB: %.2fx (goal at most 1.3x): %s\n",
+                        small / large, small / large <= 1.3 ? "met" : "NOT met");
     }
 
 private:

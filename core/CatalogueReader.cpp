@@ -6,8 +6,7 @@
 #include "MarkerFinder.h"
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 constexpr auto npos = std::string_view::npos;
 
@@ -18,10 +17,7 @@ constexpr auto npos = std::string_view::npos;
 class ForwardSearch
 {
 public:
-    explicit ForwardSearch(const MarkerFinder& finder)
-        : finder_(finder)
-    {
-    }
+    explicit ForwardSearch(const MarkerFinder& finder) : finder_(finder) {}
 
     // First occurrence in text[from...], as a position in text, or npos.
     std::size_t next(std::string_view text, std::size_t from)
@@ -51,8 +47,7 @@ std::string_view TrimControls(std::string_view s)
     return s;
 }
 
-namespace farm
-{
+namespace farm {
 constexpr MarkerCut itemText(R"({"item_info": )", "</item_info>");
 constexpr std::string_view joint = R"("},)";
 constexpr MarkerFinder jointFinder(joint);
@@ -69,8 +64,7 @@ constexpr FieldCut type(R"("type": )", ",");
 constexpr KeyFinder valid(R"("valid": )");
 } // namespace farm
 
-namespace pasture
-{
+namespace pasture {
 constexpr MarkerFinder anyRecord(R"("itemId":)");
 constexpr MarkerFinder recordStart("{");
 constexpr MarkerFinder recordEnd("}");

@@ -11,15 +11,10 @@
 // quick for where keys usually stand: behind the previous value and a few
 // ASCII bytes (", ", " ", the digits of a number). The key's length is part of
 // the type so that the compare is a few word loads.
-template <std::size_t N>
-class KeyFinder
+template <std::size_t N> class KeyFinder
 {
 public:
-    explicit constexpr KeyFinder(const char (&key)[N])
-        : key_(key)
-        , finder_(std::string_view(key, N - 1))
-    {
-    }
+    explicit constexpr KeyFinder(const char (&key)[N]) : key_(key), finder_(std::string_view(key, N - 1)) {}
 
     std::size_t find(std::string_view rest) const
     {

@@ -11,11 +11,7 @@
 class MarkerCut
 {
 public:
-    constexpr MarkerCut(std::string_view start, std::string_view end)
-        : start_(start)
-        , end_(end)
-    {
-    }
+    constexpr MarkerCut(std::string_view start, std::string_view end) : start_(start), end_(end) {}
 
     std::string_view operator()(std::string_view& buffer) const
     {

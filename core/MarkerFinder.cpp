@@ -65,7 +65,8 @@ std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) c
             const void* hit = std::memchr(base + pos + rareOffset_, rareByte, last - pos + 1);
             if (!hit)
                 return std::string_view::npos;
-            const auto candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - base) - rareOffset_;
+            const auto candidate =
+                static_cast<std::size_t>(static_cast<const char*>(hit) - base) - rareOffset_;
             if (accept(candidate))
                 return candidate;
             pos = candidate + 1;
@@ -79,8 +80,8 @@ std::size_t MarkerFinder::findMulti(std::string_view buffer, std::size_t from) c
     for (; pos + 15 <= last; pos += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + rareOffset_));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + otherOffset_));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, rare),
-                                                                          _mm_cmpeq_epi8(b, other))));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, rare), _mm_cmpeq_epi8(b, other))));
         while (mask) {
             const auto bit = static_cast<std::size_t>(std::countr_zero(mask));
             if (accept(pos + bit))

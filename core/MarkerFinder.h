@@ -21,8 +21,7 @@
 class MarkerFinder
 {
 public:
-    explicit constexpr MarkerFinder(std::string_view marker)
-        : marker_(marker)
+    explicit constexpr MarkerFinder(std::string_view marker) : marker_(marker)
     {
         if (marker_.size() < 2)
             return;
@@ -90,7 +89,8 @@ private:
     // behind a lead-range byte does the run before it need counting.
     static bool startsCharacter(std::string_view buffer, std::size_t pos)
     {
-        return pos == 0 || !isLeadByte(static_cast<unsigned char>(buffer[pos - 1])) || !onTrailByte(buffer, pos);
+        return pos == 0 || !isLeadByte(static_cast<unsigned char>(buffer[pos - 1])) ||
+               !onTrailByte(buffer, pos);
     }
 
     std::size_t findByteNear(std::string_view buffer, std::size_t from) const
@@ -98,7 +98,8 @@ private:
 #ifdef VELKOR_HAVE_SSE2
         if (buffer.size() - from >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.data() + from));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(marker_[0]))));
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(marker_[0]))));
             if (mask == 0)
                 return findSingle(buffer, from + 16);
             const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));

@@ -4,8 +4,7 @@
 
 #include "MarkerCut.h"
 
-namespace
-{
+namespace {
 
 int HexDigit(char c)
 {

@@ -37,8 +37,8 @@ inline ReaderLog RunReader(CatalogueReaderFunction reader, std::string_view text
 
 // Cells in list order: ID, suit series, type name, item name, price,
 // experience, validity in days.
-inline CatalogueRow Row(std::string id, std::string suit, std::string type, std::string name, std::string price,
-                        std::string exp, std::string days)
+inline CatalogueRow Row(std::string id, std::string suit, std::string type, std::string name,
+                        std::string price, std::string exp, std::string days)
 {
     return CatalogueRow{{std::move(id), std::move(suit), std::move(type), std::move(name), std::move(price),
                          std::move(exp), std::move(days)}};
@@ -65,8 +65,7 @@ inline std::string ReadFile(const std::string& path)
     return content.str();
 }
 
-namespace gbk
-{
+namespace gbk {
 inline const std::string background = "\xB1\xB3\xBE\xB0";
 inline const std::string house = "\xCE\xDD\xD7\xD3";
 inline const std::string fence = "\xD5\xA4\xC0\xB8";

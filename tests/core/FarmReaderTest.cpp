@@ -6,8 +6,7 @@
 #include "CatalogueReader.h"
 #include "CatalogueTestSupport.h"
 
-namespace
-{
+namespace {
 
 using namespace std::string_literals;
 
@@ -18,7 +17,8 @@ std::string Wrap(const std::string& items)
 
 TEST(FarmReader, WorkedExample)
 {
-    const ReaderLog log = RunReader(ReadFarmRows, ReadFile(VELKOR_FIXTURES_DIR "/core/farm_worked_example.xml"));
+    const ReaderLog log =
+        RunReader(ReadFarmRows, ReadFile(VELKOR_FIXTURES_DIR "/core/farm_worked_example.xml"));
     const std::vector<CatalogueRow> expected = {
         Row("2041", "Spring", gbk::house, "Spring house", "36000", "120", "30"),
         Row("2044", "Spring", gbk::background, "Spring ground", "12000", "60", "-"),
@@ -52,8 +52,10 @@ TEST(FarmReader, RecordRules)
          R"({"FBPrice": 0, "desc": "S", "exp":  0, "id": 2, "name": "m", "price": 2, "type": 4, "valid": 86400}]})",
          {Row("1", "S", gbk::fence, "n", "2", "00", "1"), Row("2", "S", gbk::kennel, "m", "2", " 0", "1")}},
         {"type trimmed of blanks and control bytes",
-         "[{\"FBPrice\": 0, \"desc\": \"S\", \"exp\": 5, \"id\": 1, \"name\": \"n\", \"price\": 2, \"type\":  2 , "
-         "\"valid\": 0}, {\"FBPrice\": 0, \"desc\": \"S\", \"exp\": 5, \"id\": 2, \"name\": \"m\", \"price\": 2, "
+         "[{\"FBPrice\": 0, \"desc\": \"S\", \"exp\": 5, \"id\": 1, \"name\": \"n\", \"price\": 2, \"type\": "
+         " 2 , "
+         "\"valid\": 0}, {\"FBPrice\": 0, \"desc\": \"S\", \"exp\": 5, \"id\": 2, \"name\": \"m\", "
+         "\"price\": 2, "
          "\"type\": \t1\r\n, \"valid\": 0}]}",
          {Row("1", "S", gbk::house, "n", "2", "5", "-"), Row("2", "S", gbk::background, "m", "2", "5", "-")}},
         {"unknown type",
@@ -78,8 +80,10 @@ TEST(FarmReader, RecordRules)
          R"([{"FBPrice": 0, "desc": "S", "exp": 1, "id": 1, "name": "a\"b", "price": 5, "type": 1, "valid": 0}]})",
          {Row("1", "S", gbk::background, "a\\", "5", "1", "-")}},
         {"missing keys give empty cells",
-         R"([{"FBPrice": 0, "exp": 3, "price": 5}]})", {Row("", "", "-", "", "", "3", "-")}},
-        {"last record without a closing brace", R"([{"FBPrice": 0, "desc": "S", "exp": 5)",
+         R"([{"FBPrice": 0, "exp": 3, "price": 5}]})",
+         {Row("", "", "-", "", "", "3", "-")}},
+        {"last record without a closing brace",
+         R"([{"FBPrice": 0, "desc": "S", "exp": 5)",
          {Row("", "", "-", "", "", "", "-")}},
         {"FBPrice without an opening brace", R"([{ "FBPrice": 3}]})", {}},
         {"a string ending a record joins it to the next",
@@ -92,7 +96,8 @@ TEST(FarmReader, RecordRules)
         // Double-byte characters whose trail byte is a brace, a quote-free
         // backslash or an opening brace stay inside their values.
         {"GBK trail bytes that look like markers",
-         "[{\"FBPrice\": 0, \"desc\": \"\xB4\xBA\x81}\", \"exp\": 5, \"id\": 9, \"name\": \"\x81}\x81{\x81\\ok\x81}\", "
+         "[{\"FBPrice\": 0, \"desc\": \"\xB4\xBA\x81}\", \"exp\": 5, \"id\": 9, \"name\": "
+         "\"\x81}\x81{\x81\\ok\x81}\", "
          "\"price\": 5, \"type\": 4, \"valid\": 86400}]}",
          {Row("9", "\xB4\xBA\x81}", gbk::kennel, "\x81}\x81{\x81\\ok\x81}", "5", "5", "1")}},
     };

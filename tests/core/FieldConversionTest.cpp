@@ -6,8 +6,7 @@
 
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 using namespace std::string_literals;
 
@@ -63,7 +62,9 @@ TEST(StrToInt, Cases)
         {"\n1", std::nullopt},
         {"1e3", std::nullopt},
         {"12\0xyz"s, 12},
-        {"\0"s "12", std::nullopt},
+        {"\0"s
+         "12",
+         std::nullopt},
         {"00x1", std::nullopt},
     };
     for (const auto& c : cases)
@@ -77,9 +78,9 @@ TEST(ValidDays, Cases)
         std::string seconds;
         std::string days;
     } cases[] = {
-        {"0", "-"},       {"", "-"},          {"00", "0"},         {" 0", "0"},       {"86399", "0"},
-        {"86400", "1"},   {"2592000", "30"},  {" 2592000", "30"},  {"2592000 ", "-"}, {"-86400", "-1"},
-        {"-86399", "0"},  {"$15180", "1"},    {"2147483648", "-"}, {"abc", "-"},      {"-2147483648", "-24855"},
+        {"0", "-"},      {"", "-"},         {"00", "0"},         {" 0", "0"},       {"86399", "0"},
+        {"86400", "1"},  {"2592000", "30"}, {" 2592000", "30"},  {"2592000 ", "-"}, {"-86400", "-1"},
+        {"-86399", "0"}, {"$15180", "1"},   {"2147483648", "-"}, {"abc", "-"},      {"-2147483648", "-24855"},
         {"0\0"s, "0"},
     };
     for (const auto& c : cases)
@@ -107,8 +108,14 @@ TEST(TypeNames, Pasture)
         std::string code;
         std::string name;
     } cases[] = {
-        {"101", kBackground}, {" 101", kBackground}, {"$65", kBackground}, {"0x65", kBackground},
-        {"100", "-"},         {"101 ", "-"},         {"", "-"},           {"1", "-"},
+        {"101", kBackground},
+        {" 101", kBackground},
+        {"$65", kBackground},
+        {"0x65", kBackground},
+        {"100", "-"},
+        {"101 ", "-"},
+        {"", "-"},
+        {"1", "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PastureTypeName(c.code), c.name) << testing::PrintToString(c.code);

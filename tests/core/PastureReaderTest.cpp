@@ -6,8 +6,7 @@
 #include "CatalogueReader.h"
 #include "CatalogueTestSupport.h"
 
-namespace
-{
+namespace {
 
 TEST(PastureReader, WorkedExample)
 {
@@ -32,7 +31,8 @@ TEST(PastureReader, RecordRules)
 {
     const PastureCase cases[] = {
         {"price 0 at the very end of the record",
-         R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"exp":5,"x":1,"price":0}])", {}},
+         R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"exp":5,"x":1,"price":0}])",
+         {}},
         {"price 0 followed by more digits still skips",
          R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"price":05,"exp":5,"x":1}])",
          {}},
@@ -43,7 +43,8 @@ TEST(PastureReader, RecordRules)
          R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":86400,"price":3,"exp":00,"x":1}])",
          {Row("1", "d", gbk::background, "n", "3", "00", "1")}},
         {"exp 0 is skipped",
-         R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"price":3,"exp":0,"x":1}])", {}},
+         R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"price":3,"exp":0,"x":1}])",
+         {}},
         {"exp as the last field is empty",
          R"([{"itemId":1,"itemName":"n","itemDesc":"d","itemType":101,"itemValidTime":0,"price":3,"exp":30}])",
          {Row("1", "d", gbk::background, "n", "3", "", "-")}},

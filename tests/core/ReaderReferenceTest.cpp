@@ -12,8 +12,7 @@
 #include "CatalogueTestSupport.h"
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 using namespace std::string_literals;
 
@@ -107,8 +106,9 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& pie
 }
 
 const std::vector<std::string> kSharedPieces = {
-    "0", "5", "120", " 2 ", "86400", ", ", ",", "\"", "}", "{", "}, ", "\"},", "]}", " ", "\n",
-    "\xB4\xBA", "\x81}", "\x81{", "\x81\\", "\x81\"", "\x81,", "\x81", "\xFE", "\x80", "\0"s, "$1F", "-",
+    "0",      "5",      "120",   " 2 ",  "86400", ", ",   ",",        "\"",    "}",
+    "{",      "}, ",    "\"},",  "]}",   " ",     "\n",   "\xB4\xBA", "\x81}", "\x81{",
+    "\x81\\", "\x81\"", "\x81,", "\x81", "\xFE",  "\x80", "\0"s,      "$1F",   "-",
 };
 
 std::vector<std::string> With(std::vector<std::string> pieces, std::initializer_list<std::string> more)
@@ -123,20 +123,20 @@ std::string FarmRecord(std::mt19937& random)
     static const char* prices[] = {"36000", "0", "0 ", "9000"};
     // Names ending on a whole double-byte character, on a lone lead byte (which
     // takes the closing quote as its trail) and on marker-like trail bytes.
-    static const char* names[] = {"house", "\xB4\xBA\xC8\xD5\x81}", "\x81{\x81\\x", "a\\\"b",
-                                  "\xB4\xBA\xC8\xD5\xCE\xDD", "\xB4\xBA\xC8"};
-    return R"({"FBPrice": 0, "desc": ")" + std::string(names[random() % 6]) + R"(", "exp": )" + exps[random() % 5]
-           + R"(, "id": )" + std::to_string(random() % 5000) + R"(, "name": ")" + names[random() % 6]
-           + R"(", "price": )" + prices[random() % 4] + R"(, "type": )" + std::to_string(random() % 6)
-           + R"(, "valid": )" + (random() % 2 ? "2592000" : "0") + "}";
+    static const char* names[] = {"house",  "\xB4\xBA\xC8\xD5\x81}",    "\x81{\x81\\x",
+                                  "a\\\"b", "\xB4\xBA\xC8\xD5\xCE\xDD", "\xB4\xBA\xC8"};
+    return R"({"FBPrice": 0, "desc": ")" + std::string(names[random() % 6]) + R"(", "exp": )" +
+           exps[random() % 5] + R"(, "id": )" + std::to_string(random() % 5000) + R"(, "name": ")" +
+           names[random() % 6] + R"(", "price": )" + prices[random() % 4] + R"(, "type": )" +
+           std::to_string(random() % 6) + R"(, "valid": )" + (random() % 2 ? "2592000" : "0") + "}";
 }
 
 TEST(ReaderReference, FarmOnGeneratedTexts)
 {
-    const auto pieces = With(kSharedPieces, {R"({"FBPrice": )", R"({"FBPrice":)", R"("FBPrice":)", R"("desc": ")",
-                                             R"("exp": )", R"("id": )", R"("name": ")", R"("price": )",
-                                             R"("price": 0,)", R"("type": )", R"("valid": )", "</item_info>",
-                                             R"({"item_info": )"});
+    const auto pieces =
+        With(kSharedPieces, {R"({"FBPrice": )", R"({"FBPrice":)", R"("FBPrice":)", R"("desc": ")",
+                             R"("exp": )", R"("id": )", R"("name": ")", R"("price": )", R"("price": 0,)",
+                             R"("type": )", R"("valid": )", "</item_info>", R"({"item_info": )"});
     std::mt19937 random(252);
     for (int round = 0; round < 3000; ++round) {
         std::string text = RandomText(random, pieces, random() % 6) + R"({"item_info": [)";
@@ -164,19 +164,20 @@ std::string PastureRecord(std::mt19937& random)
 {
     static const char* exps[] = {"30", "0", "00", " 0"};
     static const char* prices[] = {"1200", "0", " 0", "05"};
-    static const char* names[] = {"Fence", "\xC5\xA3\xC0\xB8\x81}", "\x81{\x81\\", "a\\\"b",
-                                  "\xC5\xA3\xC0\xB8\xCE\xDD\xD7\xD3", "\xC5\xA3\xC0"};
-    return R"({"itemId":)" + std::to_string(random() % 5000) + R"(,"itemName":")" + names[random() % 6]
-           + R"(","itemDesc":")" + names[random() % 6] + R"(","itemType":)" + (random() % 2 ? "101" : "102")
-           + R"(,"itemValidTime":)" + (random() % 2 ? "604800" : "0") + R"(,"price":)" + prices[random() % 4]
-           + R"(,"exp":)" + exps[random() % 4] + (random() % 4 ? R"(,"level":1})" : "}");
+    static const char* names[] = {
+        "Fence",       "\xC5\xA3\xC0\xB8\x81}", "\x81{\x81\\", "a\\\"b", "\xC5\xA3\xC0\xB8\xCE\xDD\xD7\xD3",
+        "\xC5\xA3\xC0"};
+    return R"({"itemId":)" + std::to_string(random() % 5000) + R"(,"itemName":")" + names[random() % 6] +
+           R"(","itemDesc":")" + names[random() % 6] + R"(","itemType":)" + (random() % 2 ? "101" : "102") +
+           R"(,"itemValidTime":)" + (random() % 2 ? "604800" : "0") + R"(,"price":)" + prices[random() % 4] +
+           R"(,"exp":)" + exps[random() % 4] + (random() % 4 ? R"(,"level":1})" : "}");
 }
 
 TEST(ReaderReference, PastureOnGeneratedTexts)
 {
-    const auto pieces =
-        With(kSharedPieces, {R"("itemId":)", R"("itemName":")", R"("itemDesc":")", R"("itemType":)",
-                             R"("itemValidTime":)", R"("price":)", R"("price":0)", R"("exp":)", "[", "{\"x\":{"});
+    const auto pieces = With(kSharedPieces, {R"("itemId":)", R"("itemName":")", R"("itemDesc":")",
+                                             R"("itemType":)", R"("itemValidTime":)", R"("price":)",
+                                             R"("price":0)", R"("exp":)", "[", "{\"x\":{"});
     std::mt19937 random(936);
     for (int round = 0; round < 3000; ++round) {
         std::string text = RandomText(random, pieces, random() % 4) + "[";
@@ -192,7 +193,8 @@ TEST(ReaderReference, PastureOnGeneratedTexts)
         }
         text += RandomText(random, pieces, random() % 20);
 
-        ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text)) << testing::PrintToString(text);
+        ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text))
+            << testing::PrintToString(text);
     }
 }
 
@@ -203,7 +205,8 @@ TEST(ReaderReference, LongRunsOfBrokenRecords)
     std::string farm = R"({"item_info": )";
     for (int i = 0; i < 300; ++i)
         farm += R"({}{"FBPrice":{ "FBPrice":)";
-    farm += "\x81}" R"(})";
+    farm += "\x81}"
+            R"(})";
     for (int i = 0; i < 300; ++i)
         farm += R"({"FBPrice": 0, "exp": 1, "price": 2, "type": 1)";
     farm += "</item_info>";

@@ -8,8 +8,7 @@
 
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 using namespace std::string_literals;
 
@@ -134,8 +133,8 @@ std::string SlowCut(std::string& buffer, std::string_view start, std::string_vie
 TEST(CutBetween, AgreesWithCharacterWalkOnRandomTexts)
 {
     const std::string alphabet = "[]{}\"ab \x81\xB0\xFE\x40\x80\xFF"s + '\0';
-    const std::string markers[] = {"[", "]", "}", "\"a", "a]", "\x81}", "\xB0[", "]\x81",
-                                   "[ab\"]", "}a \"b[\xB0", "[[[[[[[[[[[[[[[[[["};
+    const std::string markers[] = {
+        "[", "]", "}", "\"a", "a]", "\x81}", "\xB0[", "]\x81", "[ab\"]", "}a \"b[\xB0", "[[[[[[[[[[[[[[[[[["};
     std::mt19937 random(936);
     for (int round = 0; round < 20000; ++round) {
         std::string text(random() % 80, ' ');
