@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +29,6 @@
 #include "RzStatusPane.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,8 +53,8 @@ private:
 };
 
 // An Xvfb of this test's own on a display number the server picks itself; it
-// ends with the object. Whoever owns one must close every connection to it
-// first.
+// ends with the object, or with this process should that end abnormally.
+// Whoever owns one must close every connection to it first.
 class VirtualDisplay final
 {
 public:
@@ -63,33 +63,32 @@ public:
     VirtualDisplay()
     {
         int ends[2];
-        if (::pipe(ends) != 0) {
-            state_ = State::Failed;
+        if (::pipe(ends) != 0)
             return;
-        }
         FileDescriptor reading(ends[0]);
         FileDescriptor writing(ends[1]);
-        ::fcntl(reading.get(), F_SETFD, FD_CLOEXEC);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, reading.get());
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(writing.get());
         std::vector<std::string> arguments{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        writing.reset();
-        if (spawned != 0) {
-            pid_ = -1;
-            state_ = spawned == ENOENT ? State::Missing : State::Failed;
+
+        pid_ = ::fork();
+        if (pid_ < 0)
             return;
+        if (pid_ == 0) {
+#ifdef __linux__
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            ::close(reading.get());
+            ::execvp(argv[0], argv.data());
+            ::_exit(errno == ENOENT ? ExitMissing : ExitFailed);
         }
+        writing.reset();
 
         // The server writes its display number once it takes connections.
         std::string number;
@@ -103,12 +102,17 @@ public:
                 break;
             number += byte;
         }
-        if (number.empty()) {
-            state_ = State::Failed;
+        if (!number.empty()) {
+            name_ = ":" + number;
+            state_ = State::Running;
             return;
         }
-        name_ = ":" + number;
-        state_ = State::Running;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == ExitMissing)
+                state_ = State::Missing;
+        }
     }
 
     ~VirtualDisplay()
@@ -127,6 +131,9 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    static constexpr int ExitMissing = 127;
+    static constexpr int ExitFailed = 126;
+
     pid_t pid_ = -1;
     State state_ = State::Failed;
     std::string name_;
