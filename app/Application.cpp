@@ -50,6 +50,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // The title captions the application's message boxes. It is not set as the
     // display name: Qt would append that to every window caption on X11.
     setApplicationName(QStringLiteral("Velkor农牧场装饰助手"));
+    setDesktopFileName(QStringLiteral("velkor-help"));
     setStyle(new HintStyle);
     LoadResources();
     QIcon programIcon;

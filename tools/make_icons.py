@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Renders the program's pictures from their SVG sources under resources/.
 
-PNGs come from rsvg-convert; the two Windows icon files are put together here,
-since each size is stored in 16 colours, 256 colours and 32-bit with alpha.
+PNGs come from rsvg-convert; the Windows program icon is put together here,
+since each of its sizes is stored in 16 colours, 256 colours and 32-bit with
+alpha.
 Run from anywhere; needs rsvg-convert and ImageMagick's convert.
 """
 
@@ -109,10 +110,7 @@ def write_ico(path, images):
 def main():
     render(RESOURCES / "images/house.svg", 16, RESOURCES / "images/house.png")
 
-    window_png = RESOURCES / "icons/window.png"
-    render(RESOURCES / "icons/window.svg", 16, window_png)
-    window = rgba_pixels(window_png, 16)
-    write_ico(RESOURCES / "icons/window.ico", [(16, bits, window) for bits in (4, 8, 32)])
+    render(RESOURCES / "icons/window.svg", 16, RESOURCES / "icons/window.png")
 
     program = []
     for size in PROGRAM_SIZES:
