@@ -6,7 +6,6 @@
 #include "AnsiText.h"
 #include "SortKeys.h"
 
-
 CatalogueModel::CatalogueModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CatalogueModel::appendRow(CatalogueRow row)
@@ -55,8 +54,9 @@ void CatalogueModel::sortRows(int column, int sign)
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& index : from)
-        to.append(index.isValid() ? createIndex(newPosition[static_cast<std::size_t>(index.row())], index.column())
-                                  : QModelIndex());
+        to.append(index.isValid()
+                      ? createIndex(newPosition[static_cast<std::size_t>(index.row())], index.column())
+                      : QModelIndex());
     changePersistentIndexList(from, to);
 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

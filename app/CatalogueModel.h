@@ -16,7 +16,17 @@ class CatalogueModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column : int { Id, SuitSeries, TypeName, ItemName, Price, Experience, ValidDays, ColumnCount };
+    enum Column : int
+    {
+        Id,
+        SuitSeries,
+        TypeName,
+        ItemName,
+        Price,
+        Experience,
+        ValidDays,
+        ColumnCount
+    };
 
     explicit CatalogueModel(QObject* parent = nullptr);
 

@@ -1,6 +1,8 @@
 #include "ImageList.h"
 
-TImageList::TImageList(int width, int height, QObject* parent) : QObject(parent), width_(width), height_(height) {}
+TImageList::TImageList(int width, int height, QObject* parent)
+    : QObject(parent), width_(width), height_(height)
+{}
 
 void TImageList::add(const QPixmap& image)
 {

@@ -15,8 +15,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 #include "AnsiText.h"
@@ -40,7 +40,6 @@ constexpr const char* FarmAddress = VELKOR_FARM_ADDRESS;
 constexpr const char* CommunityAddress = VELKOR_COMMUNITY_ADDRESS;
 
 constexpr int ListRowHeight = 18;
-
 
 constexpr int ColumnWidths[] = {44, 108, 62, 108, 62, 62, 80};
 
@@ -233,17 +232,20 @@ void TForm2::bindEvents()
 {
     connect(Button37, &QPushButton::clicked, this, [this] { RunHandler([this] { Button37Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int logicalIndex) { RunHandler([this, logicalIndex] { ListView1ColumnClick(logicalIndex); }); });
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
+        RunHandler([this, logicalIndex] { ListView1ColumnClick(logicalIndex); });
+    });
     connect(static_cast<TListView*>(ListView1), &TListView::dblClick, this,
             [this] { RunHandler([this] { ListView1DblClick(); }); });
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { PopupMenu2->popup(ListView1->viewport()->mapToGlobal(position)); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        PopupMenu2->popup(ListView1->viewport()->mapToGlobal(position));
+    });
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { RunHandler([this] { PopupMenu2Popup(); }); });
     connect(N2, &QAction::triggered, this, [this] { RunHandler([this] { N2Click(); }); });
     connect(N3, &QAction::triggered, this, [this] { RunHandler([this] { N3Click(); }); });
     connect(ID1, &QAction::triggered, this, [this] { RunHandler([this] { ID1Click(); }); });
-    connect(RzStatusPane2, &TRzStatusPane::clicked, this, [this] { RunHandler([this] { RzStatusPane2Click(); }); });
+    connect(RzStatusPane2, &TRzStatusPane::clicked, this,
+            [this] { RunHandler([this] { RzStatusPane2Click(); }); });
     ListModel->setRowBackground([this](int position) { return ListView1CustomDrawItem(position); });
 }
 

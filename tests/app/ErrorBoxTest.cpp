@@ -71,7 +71,9 @@ private:
 void ErrorBoxTest::init()
 {
     shown.clear();
-    TApplication::SetErrorBox([this](const QString& caption, const QString& text) { shown.push_back({caption, text}); });
+    TApplication::SetErrorBox([this](const QString& caption, const QString& text) {
+        shown.push_back({caption, text});
+    });
 }
 
 void ErrorBoxTest::cleanup()
@@ -88,13 +90,14 @@ void ErrorBoxTest::fullStopRule_data()
     QTest::newRow("ends in a full stop") << QByteArray("Done.") << QByteArray("Done.");
     QTest::newRow("ends in an exclamation mark") << QByteArray("Stop!") << QByteArray("Stop!");
     QTest::newRow("ends in a comma, below the stop") << QByteArray("a,") << QByteArray("a,");
-    QTest::newRow("ends in a letter") << QByteArray("Cannot open clipboard") << QByteArray("Cannot open clipboard.");
-    QTest::newRow("ends in an apostrophe") << QByteArray("'-' is not a valid integer value'")
-                                          << QByteArray("'-' is not a valid integer value'");
+    QTest::newRow("ends in a letter")
+        << QByteArray("Cannot open clipboard") << QByteArray("Cannot open clipboard.");
+    QTest::newRow("ends in an apostrophe")
+        << QByteArray("'-' is not a valid integer value'") << QByteArray("'-' is not a valid integer value'");
     QTest::newRow("ends in a slash, just above the stop") << QByteArray("a/") << QByteArray("a/.");
     QTest::newRow("ends in a digit") << QByteArray("code 5") << QByteArray("code 5.");
-    QTest::newRow("ends in a Chinese character") << QByteArray("\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA")
-                                                 << QByteArray("\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA.");
+    QTest::newRow("ends in a Chinese character")
+        << QByteArray("\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA") << QByteArray("\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA.");
 }
 
 void ErrorBoxTest::fullStopRule()

@@ -102,18 +102,30 @@ void MainWindowTest::controlsSitWhereTheyBelong_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
 
-    QTest::newRow("page control") << "RzPageControl1" << "Form2" << QRect(2, 2, 583, 466);
-    QTest::newRow("statistics label") << "RzLabel1" << "TabSheet6" << QRect(438, 4, 36, 12);
-    QTest::newRow("address box") << "LabeledEdit9" << "TabSheet6" << QRect(4, 22, 351, 20);
-    QTest::newRow("address label") << "LabeledEdit9Label" << "TabSheet6" << QRect(4, 7, 48, 12);
-    QTest::newRow("list") << "ListView1" << "TabSheet6" << QRect(4, 48, 571, 369);
-    QTest::newRow("farm button") << "Button37" << "TabSheet6" << QRect(362, 18, 61, 25);
-    QTest::newRow("pasture button") << "Button1" << "TabSheet6" << QRect(428, 18, 61, 25);
-    QTest::newRow("combined-ID box") << "LabeledEdit1" << "TabSheet6" << QRect(4, 420, 569, 20);
-    QTest::newRow("status bar") << "RzStatusBar1" << "Form2" << QRect(0, 470, 587, 19);
-    QTest::newRow("left pane") << "RzStatusPane1" << "RzStatusBar1" << QRect(0, 0, 455, 19);
-    QTest::newRow("right pane") << "RzStatusPane2" << "RzStatusBar1" << QRect(455, 0, 134, 19);
-    QTest::newRow("size grip") << "SizeGrip" << "RzStatusBar1" << QRect(574, 0, 13, 19);
+    QTest::newRow("page control") << "RzPageControl1"
+                                  << "Form2" << QRect(2, 2, 583, 466);
+    QTest::newRow("statistics label") << "RzLabel1"
+                                      << "TabSheet6" << QRect(438, 4, 36, 12);
+    QTest::newRow("address box") << "LabeledEdit9"
+                                 << "TabSheet6" << QRect(4, 22, 351, 20);
+    QTest::newRow("address label") << "LabeledEdit9Label"
+                                   << "TabSheet6" << QRect(4, 7, 48, 12);
+    QTest::newRow("list") << "ListView1"
+                          << "TabSheet6" << QRect(4, 48, 571, 369);
+    QTest::newRow("farm button") << "Button37"
+                                 << "TabSheet6" << QRect(362, 18, 61, 25);
+    QTest::newRow("pasture button") << "Button1"
+                                    << "TabSheet6" << QRect(428, 18, 61, 25);
+    QTest::newRow("combined-ID box") << "LabeledEdit1"
+                                     << "TabSheet6" << QRect(4, 420, 569, 20);
+    QTest::newRow("status bar") << "RzStatusBar1"
+                                << "Form2" << QRect(0, 470, 587, 19);
+    QTest::newRow("left pane") << "RzStatusPane1"
+                               << "RzStatusBar1" << QRect(0, 0, 455, 19);
+    QTest::newRow("right pane") << "RzStatusPane2"
+                                << "RzStatusBar1" << QRect(455, 0, 134, 19);
+    QTest::newRow("size grip") << "SizeGrip"
+                               << "RzStatusBar1" << QRect(574, 0, 13, 19);
 }
 
 void MainWindowTest::controlsSitWhereTheyBelong()
@@ -156,7 +168,8 @@ void MainWindowTest::captionsAndStartState()
     // Wide enough for its caption: the label grows to the right when the caption does.
     form->RzLabel1->setText(QStringLiteral("统计：共12345套"));
     QCOMPARE(form->RzLabel1->x(), 438);
-    QVERIFY(form->RzLabel1->width() >= form->RzLabel1->fontMetrics().horizontalAdvance(form->RzLabel1->text()));
+    QVERIFY(form->RzLabel1->width() >=
+            form->RzLabel1->fontMetrics().horizontalAdvance(form->RzLabel1->text()));
 }
 
 void MainWindowTest::fontsRenderChinese()
@@ -179,8 +192,9 @@ void MainWindowTest::listIsAReportList()
 {
     QTableView* list = form->ListView1;
     QHeaderView* header = list->horizontalHeader();
-    const QStringList captions{QStringLiteral("ID号"),     QStringLiteral("套装系列"), QStringLiteral("类型"),
-                               QStringLiteral("单品名称"), QStringLiteral("价格"),     QStringLiteral("经验"),
+    const QStringList captions{QStringLiteral("ID号"),      QStringLiteral("套装系列"),
+                               QStringLiteral("类型"),      QStringLiteral("单品名称"),
+                               QStringLiteral("价格"),      QStringLiteral("经验"),
                                QStringLiteral("有效期(天)")};
     const int widths[] = {44, 108, 62, 108, 62, 62, 80};
     QCOMPARE(form->ListModel->columnCount(), 7);
@@ -188,7 +202,8 @@ void MainWindowTest::listIsAReportList()
         QCOMPARE(form->ListModel->headerData(column, Qt::Horizontal).toString(), captions[column]);
         QCOMPARE(header->sectionSize(column), widths[column]);
         const auto alignment = form->ListModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
-                                   .value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+                                   .value<Qt::Alignment>() &
+                               Qt::AlignHorizontal_Mask;
         QCOMPARE(alignment, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     QVERIFY(list->showGrid());
@@ -343,12 +358,14 @@ void MainWindowTest::centredPosition_data()
 
     QTest::newRow("one screen") << QRect(0, 0, 1920, 1080) << QSize(603, 528) << QPoint(659, 276);
     QTest::newRow("halves rounded down") << QRect(0, 0, 1025, 769) << QSize(587, 489) << QPoint(219, 140);
-    QTest::newRow("two screens side by side") << QRect(0, 0, 3840, 1080) << QSize(603, 528) << QPoint(1619, 276);
-    QTest::newRow("screen left of the primary") << QRect(-1920, 0, 3840, 1080) << QSize(603, 528)
-                                                << QPoint(-301, 276);
-    QTest::newRow("window larger than the desktop") << QRect(0, 0, 500, 400) << QSize(587, 489) << QPoint(0, 0);
-    QTest::newRow("never left of or above the corner") << QRect(-1280, -200, 1000, 300) << QSize(1200, 500)
-                                                       << QPoint(-1280, -200);
+    QTest::newRow("two screens side by side")
+        << QRect(0, 0, 3840, 1080) << QSize(603, 528) << QPoint(1619, 276);
+    QTest::newRow("screen left of the primary")
+        << QRect(-1920, 0, 3840, 1080) << QSize(603, 528) << QPoint(-301, 276);
+    QTest::newRow("window larger than the desktop")
+        << QRect(0, 0, 500, 400) << QSize(587, 489) << QPoint(0, 0);
+    QTest::newRow("never left of or above the corner")
+        << QRect(-1280, -200, 1000, 300) << QSize(1200, 500) << QPoint(-1280, -200);
 }
 
 void MainWindowTest::centredPosition()
