@@ -121,7 +121,8 @@ void BM_ReadFarmRows(benchmark::State& state)
 {
     Read(state, FarmText(static_cast<std::size_t>(state.range(0))), ReadFarmRows);
 }
-BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+// Long enough at 50 MB for a steady figure on a busy machine.
+BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void BM_MemchrPasture(benchmark::State& state)
 {
