@@ -23,7 +23,13 @@ namespace {
 
 constexpr int kRows = 20000;
 
-enum class Selection : int { None, All, HalfThenSorted, EveryOther };
+enum class Selection : int
+{
+    None,
+    All,
+    HalfThenSorted,
+    EveryOther
+};
 
 // Deterministic pseudo-random numbers, the same on every platform.
 class Lcg
@@ -60,9 +66,10 @@ std::unique_ptr<TForm2> FullList(Selection selection)
     auto form = std::make_unique<TForm2>();
     Lcg random;
     for (int i = 0; i < kRows; ++i) {
-        form->AppendRow(CatalogueRow{{std::to_string(10000 + random.next(90000)), ChineseName(random), "-",
-                                      ChineseName(random), std::to_string(random.next(2000) * 100),
-                                      std::to_string(random.next(500)), std::to_string(1 + random.next(30))}});
+        form->AppendRow(
+            CatalogueRow{{std::to_string(10000 + random.next(90000)), ChineseName(random), "-",
+                          ChineseName(random), std::to_string(random.next(2000) * 100),
+                          std::to_string(random.next(500)), std::to_string(1 + random.next(30))}});
     }
     QItemSelectionModel* model = form->ListView1->selectionModel();
     const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
@@ -74,7 +81,8 @@ std::unique_ptr<TForm2> FullList(Selection selection)
         break;
     case Selection::HalfThenSorted:
         // One block, then scattered over the list by a sort.
-        model->select(QItemSelection(form->ListModel->index(0, 0), form->ListModel->index(kRows / 2 - 1, 0)), rows);
+        model->select(QItemSelection(form->ListModel->index(0, 0), form->ListModel->index(kRows / 2 - 1, 0)),
+                      rows);
         form->ListView1ColumnClick(CatalogueModel::Price);
         break;
     case Selection::EveryOther: {
@@ -95,13 +103,16 @@ void BM_HeaderClick(benchmark::State& state, int column, Selection selection)
         form->ListView1ColumnClick(column); // the direction alternates at every click
     state.counters["rows"] = kRows;
 }
-BENCHMARK_CAPTURE(BM_HeaderClick, price, int(CatalogueModel::Price), Selection::None)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, id, int(CatalogueModel::Id), Selection::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, price, int(CatalogueModel::Price), Selection::None)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, id, int(CatalogueModel::Id), Selection::None)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HeaderClick, item_name, int(CatalogueModel::ItemName), Selection::None)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HeaderClick, price_all_selected, int(CatalogueModel::Price), Selection::All)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, price_half_selected_scattered, int(CatalogueModel::Price), Selection::HalfThenSorted)
+BENCHMARK_CAPTURE(BM_HeaderClick, price_half_selected_scattered, int(CatalogueModel::Price),
+                  Selection::HalfThenSorted)
     ->Unit(benchmark::kMillisecond);
 
 void BM_JoinSelectedIds(benchmark::State& state, Selection selection)

@@ -58,7 +58,12 @@ private:
 class VirtualDisplay final
 {
 public:
-    enum class State { Missing, Failed, Running };
+    enum class State
+    {
+        Missing,
+        Failed,
+        Running
+    };
 
     VirtualDisplay()
     {
@@ -68,7 +73,8 @@ public:
         FileDescriptor reading(ends[0]);
         FileDescriptor writing(ends[1]);
         std::string fd = std::to_string(writing.get());
-        std::vector<std::string> arguments{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        std::vector<std::string> arguments{"Xvfb", "-displayfd",  fd,          "-screen",
+                                           "0",    "1024x768x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -127,8 +133,14 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    State state() const { return state_; }
-    const std::string& name() const { return name_; }
+    State state() const
+    {
+        return state_;
+    }
+    const std::string& name() const
+    {
+        return name_;
+    }
 
 private:
     static constexpr int ExitMissing = 127;
@@ -172,8 +184,8 @@ bool RunTool(const QString& program, const QStringList& arguments, QByteArray* o
 QString X11Clipboard()
 {
     QByteArray text;
-    if (!RunTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
-                 &text))
+    if (!RunTool(QStringLiteral("xclip"),
+                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}, &text))
         return QStringLiteral("<xclip failed>");
     return QString::fromUtf8(text);
 }

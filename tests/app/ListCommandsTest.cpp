@@ -44,9 +44,11 @@ public:
     }
 };
 
-CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "item", std::string price = "1")
+CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "item",
+                 std::string price = "1")
 {
-    return CatalogueRow{{std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
+    return CatalogueRow{
+        {std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
 }
 
 class PaintCounter final : public QObject
@@ -152,10 +154,15 @@ void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow_data()
     QTest::addColumn<QString>("copied");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("double-click copies the ID") << "dblclick" << "10001" << "ID(10001)已经复制到剪贴板";
-    QTest::newRow("N2 copies the suit series, Chinese as it shows")
-        << "N2" << "农场套装" << "套装名称(农场套装)已经复制到剪贴板";
-    QTest::newRow("N3 copies the item name, \"-\" as it stands") << "N3" << "-" << "单名名称(-)已经复制到剪贴板";
+    QTest::newRow("double-click copies the ID") << "dblclick"
+                                                << "10001"
+                                                << "ID(10001)已经复制到剪贴板";
+    QTest::newRow("N2 copies the suit series, Chinese as it shows") << "N2"
+                                                                    << "农场套装"
+                                                                    << "套装名称(农场套装)已经复制到剪贴板";
+    QTest::newRow("N3 copies the item name, \"-\" as it stands") << "N3"
+                                                                 << "-"
+                                                                 << "单名名称(-)已经复制到剪贴板";
 }
 
 void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow()
@@ -254,7 +261,8 @@ void ListCommandsTest::joinSelectedIds_data()
     QTest::newRow("one row alone") << ids << QList<int>{3} << "1100";
     QTest::newRow("every row") << ids << QList<int>{0, 1, 2, 3, 4} << "1001,1002,1005,1100,1230";
     QTest::newRow("nothing selected empties the box") << ids << QList<int>{} << "";
-    QTest::newRow("an empty ID first leaves no trace") << QStringList{"", "1001"} << QList<int>{0, 1} << "1001";
+    QTest::newRow("an empty ID first leaves no trace")
+        << QStringList{"", "1001"} << QList<int>{0, 1} << "1001";
     QTest::newRow("an empty ID later leaves an empty field")
         << QStringList{"1001", "", "1002"} << QList<int>{0, 1, 2} << "1001,,1002";
 }

@@ -26,13 +26,16 @@ const QColor SkyBlue(166, 202, 240);
 
 // The ten IDs of a small farm catalogue, in catalogue order; the prices put
 // them in another order.
-const std::vector<std::string> FarmIds{"1007", "1002", "1009", "1001", "1010", "1004", "1003", "1008", "1006", "1005"};
-const std::vector<std::string> FarmPrices{"300", "900", "100", "700", "200", "1000", "500", "800", "600", "400"};
+const std::vector<std::string> FarmIds{"1007", "1002", "1009", "1001", "1010",
+                                       "1004", "1003", "1008", "1006", "1005"};
+const std::vector<std::string> FarmPrices{"300",  "900", "100", "700", "200",
+                                          "1000", "500", "800", "600", "400"};
 
-CatalogueRow Row(std::string id, std::string price = "1", std::string experience = "1", std::string days = "30")
+CatalogueRow Row(std::string id, std::string price = "1", std::string experience = "1",
+                 std::string days = "30")
 {
-    return CatalogueRow{{std::move(id), "suit", "type", "item", std::move(price), std::move(experience),
-                         std::move(days)}};
+    return CatalogueRow{
+        {std::move(id), "suit", "type", "item", std::move(price), std::move(experience), std::move(days)}};
 }
 
 // Counts the paints a widget gets.
@@ -233,7 +236,8 @@ void ListSortTest::textKeys_data()
     QTest::addColumn<QStringList>("ascending");
 
     QTest::newRow("farm type names in code page 936 order")
-        << QStringList{"栅栏", "屋子", "-", "狗窝", "背景"} << QStringList{"-", "背景", "狗窝", "屋子", "栅栏"};
+        << QStringList{"栅栏", "屋子", "-", "狗窝", "背景"}
+        << QStringList{"-", "背景", "狗窝", "屋子", "栅栏"};
     QTest::newRow("letters compare as upper case, a prefix first")
         << QStringList{"_x", "abc", "ab", "ax", "ABC"} << QStringList{"ab", "abc", "ABC", "ax", "_x"};
     QTest::newRow("empty first") << QStringList{"b", "", "a"} << QStringList{"", "a", "b"};
@@ -268,9 +272,10 @@ void ListSortTest::sortedRowsFollowListView1Compare()
         return (state >> 8) % bound;
     };
     for (int i = 0; i < 300; ++i) {
-        form->AppendRow(CatalogueRow{{std::to_string(static_cast<int>(next(50)) - 25), words[next(8)], words[next(8)],
-                                      words[next(8)], std::to_string(next(9) * 100), std::to_string(next(2000)),
-                                      std::to_string(static_cast<int>(next(5)) - 2)}});
+        form->AppendRow(
+            CatalogueRow{{std::to_string(static_cast<int>(next(50)) - 25), words[next(8)], words[next(8)],
+                          words[next(8)], std::to_string(next(9) * 100), std::to_string(next(2000)),
+                          std::to_string(static_cast<int>(next(5)) - 2)}});
     }
     for (int column = 0; column < CatalogueModel::ColumnCount; ++column) {
         for (int click = 0; click < 2; ++click) {
@@ -293,8 +298,10 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("validity \"-\"") << int(CatalogueModel::ValidDays) << QStringLiteral("'-' is not a valid integer value.");
-    QTest::newRow("empty price") << int(CatalogueModel::Price) << QStringLiteral("'' is not a valid integer value.");
+    QTest::newRow("validity \"-\"") << int(CatalogueModel::ValidDays)
+                                    << QStringLiteral("'-' is not a valid integer value.");
+    QTest::newRow("empty price") << int(CatalogueModel::Price)
+                                 << QStringLiteral("'' is not a valid integer value.");
 }
 
 void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
@@ -302,7 +309,8 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
     QFETCH(int, column);
     QFETCH(QString, message);
 
-    fill({Row("4", "40", "1", "30"), Row("2", "", "1", "-"), Row("3", "30", "1", "7"), Row("1", "", "1", "-")});
+    fill({Row("4", "40", "1", "30"), Row("2", "", "1", "-"), Row("3", "30", "1", "7"),
+          Row("1", "", "1", "-")});
     StripeSuits = true;
     const std::vector<std::string> before = cells(0);
 
@@ -360,8 +368,8 @@ void ListSortTest::draggedHeaderSortsByItsDataPosition()
 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
     QCOMPARE(SortColumn, 4);
-    QCOMPARE(cells(4), (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700", "800", "900",
-                                                 "1000"}));
+    QCOMPARE(cells(4), (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700", "800",
+                                                 "900", "1000"}));
     QCOMPARE(shadedPositions(), std::vector<int>{});
 }
 
