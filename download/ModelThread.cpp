@@ -1,6 +1,7 @@
 #include "ModelThread.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "AnsiText.h"
@@ -29,6 +30,14 @@ TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, C
     ++liveCount_;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     start();
+    // start() reports a thread it could not create only as a warning, leaving
+    // the thread neither running nor finished. The click that made this worker
+    // reports it instead.
+    if (!isRunning() && !isFinished())
+    {
+        --liveCount_;
+        throw std::runtime_error("Thread creation error");
+    }
 }
 
 TModelThread::~TModelThread()

@@ -22,6 +22,7 @@ class HandOffGate;
 class TModelThread final : public QThread
 {
 public:
+    // Throws std::runtime_error when the system cannot create the thread.
     TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, CatalogueKind kind);
     ~TModelThread() override;
 

@@ -95,7 +95,7 @@ click_and_wait() {
     wait_for 20 test "$(requests "$path")" -gt "$before" || { echo "no request for $path" >&2; exit 1; }
     # The list fills within moments of the download; give it time to paint.
     sleep 2
-    import -window root "$shot"
+    import -window "$window" "$shot"
     echo "screenshot: $shot"
 }
 click_and_wait $((2 + 362 + 30)) $((2 + 18 + 18 + 12)) /happyfarm/data/data_zh_CN_v_252.xml "$build/screenshot-farm.png"
