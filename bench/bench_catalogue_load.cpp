@@ -22,8 +22,7 @@
 #include "ModelThread.h"
 #include "Unit2.h"
 
-namespace
-{
+namespace {
 
 constexpr int FarmRecords = 20'000;
 
@@ -36,8 +35,7 @@ void BM_FarmLoad(benchmark::State& state)
     form.LabeledEdit9->setText(QString::fromStdString(server.Url("/farm.xml")));
     QCoreApplication::processEvents();
 
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         form.Button37->click();
         while (!form.Button37->isEnabled())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -46,9 +44,9 @@ void BM_FarmLoad(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
     // Seconds per row, the pumping included.
-    state.counters["per_row"] = benchmark::Counter(
-        static_cast<double>(state.range(0)),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // Let the finished workers delete themselves before the next run.
     while (TModelThread::LiveCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -7,8 +7,7 @@
 
 CatalogueTarget::CatalogueTarget()
     : context_(std::make_unique<QObject>()), gate_(std::make_shared<HandOffGate>(*context_, *this))
-{
-}
+{}
 
 CatalogueTarget::~CatalogueTarget()
 {

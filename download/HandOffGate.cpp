@@ -9,8 +9,7 @@
 
 #include "CatalogueTarget.h"
 
-namespace
-{
+namespace {
 
 // Travels with the queued call. Whether the call runs or is dropped unrun
 // (its context destroyed), destroying it releases the waiting worker.
@@ -45,13 +44,10 @@ bool HandOffGate::Run(std::function<void(CatalogueTarget&)> call)
                 // thread running this, so no lock is needed to read it here.
                 if (target_ == nullptr)
                     return;
-                try
-                {
+                try {
                     call(*target_);
                     completion->ran = true;
-                }
-                catch (...)
-                {
+                } catch (...) {
                 }
             },
             Qt::QueuedConnection);

@@ -11,8 +11,7 @@
 #include "MyHttp.h"
 #include "ViewFlags.h"
 
-namespace
-{
+namespace {
 
 std::mutex pastureAddressMutex;
 
@@ -33,8 +32,7 @@ TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, C
     // start() reports a thread it could not create only as a warning, leaving
     // the thread neither running nor finished. The click that made this worker
     // reports it instead.
-    if (!isRunning() && !isFinished())
-    {
+    if (!isRunning() && !isFinished()) {
         --liveCount_;
         throw std::runtime_error("Thread creation error");
     }
@@ -61,12 +59,9 @@ void TModelThread::run()
 {
     // Nothing may leave a thread body; a failed load simply ends here, its
     // button staying disabled.
-    try
-    {
+    try {
         Execute();
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 
@@ -90,7 +85,8 @@ void TModelThread::Execute()
 void TModelThread::FillFarm(CatalogueTarget& target)
 {
     ReadFarmRows(
-        Text, [&target] { target.PumpMessages(); }, [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+        Text, [&target] { target.PumpMessages(); },
+        [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
     target.SetStatistics(StatisticsCaption(target.RowCount()));
     target.EnableLoadButton(CatalogueKind::Farm);
 }
@@ -98,7 +94,8 @@ void TModelThread::FillFarm(CatalogueTarget& target)
 void TModelThread::FillPasture(CatalogueTarget& target)
 {
     ReadPastureRows(
-        Text, [&target] { target.PumpMessages(); }, [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+        Text, [&target] { target.PumpMessages(); },
+        [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
     target.SetStatistics(StatisticsCaption(target.RowCount()));
     target.EnableLoadButton(CatalogueKind::Pasture);
 }

@@ -26,8 +26,8 @@ public:
     TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, CatalogueKind kind);
     ~TModelThread() override;
 
-    const std::string Url;   // farm loads only
-    std::string Text;        // written before the hand-off, read by the reader during it
+    const std::string Url; // farm loads only
+    std::string Text;      // written before the hand-off, read by the reader during it
     const CatalogueKind Kind;
 
     // The readers; user-interface thread, inside the hand-off.

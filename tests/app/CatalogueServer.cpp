@@ -108,8 +108,7 @@ void CatalogueServer::Read(const std::shared_ptr<Connection>& connection)
                                {
                                    const std::lock_guard lock(mutex_);
                                    ++requests_[connection->path];
-                                   if (auto held = held_.find(connection->path); held != held_.end())
-                                   {
+                                   if (auto held = held_.find(connection->path); held != held_.end()) {
                                        held->second.push_back(connection);
                                        return;
                                    }
@@ -126,8 +125,9 @@ void CatalogueServer::Answer(const std::shared_ptr<Connection>& connection)
         if (body == bodies_.end())
             connection->response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         else
-            connection->response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body->second.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + body->second;
+            connection->response =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body->second.size()) +
+                "\r\nConnection: close\r\n\r\n" + body->second;
     }
     asio::async_write(connection->socket, asio::buffer(connection->response),
                       [this, connection](const boost::system::error_code& error, std::size_t) {

@@ -3,8 +3,8 @@
 // and closing the program while a load is under way.
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +31,7 @@
 #include "Unit2.h"
 #include "ViewFlags.h"
 
-namespace
-{
+namespace {
 
 std::vector<std::string> Ids(int first, int count)
 {
@@ -103,12 +102,9 @@ int RunProgram(std::string_view mode, const char* farmAddress)
     Form2.show();
     Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
     Form2.Button37->click();
-    if (mode == "hanging")
-    {
+    if (mode == "hanging") {
         QTimer::singleShot(300, &Form2, &QWidget::close);
-    }
-    else
-    {
+    } else {
         QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
             if (Form2.ListModel->rowCount() == 1)
                 QMetaObject::invokeMethod(&Form2, &QWidget::close, Qt::QueuedConnection);
@@ -213,13 +209,10 @@ private slots:
         QFETCH(QByteArray, body);
         if (!body.isEmpty())
             server->Serve("/farm.xml", body.toStdString());
-        if (address == "refused")
-        {
+        if (address == "refused") {
             const auto closed = std::make_unique<CatalogueServer>();
             form->LabeledEdit9->setText(QString::fromStdString(closed->Url("/farm.xml")));
-        }
-        else if (address == "empty")
-        {
+        } else if (address == "empty") {
             form->LabeledEdit9->clear();
         }
         form->AppendRow(CatalogueRow{{"1", "old"}});
@@ -301,7 +294,8 @@ private slots:
         QVERIFY(block != ids.end());
         const int before = static_cast<int>(block - ids.begin());
         QVERIFY2(before >= 50 && before < farmRows, "the pasture rows stand among the farm rows");
-        QCOMPARE(ids, Ids(FarmFirst, before) + Ids(PastureFirst, 8) + Ids(FarmFirst + before, farmRows - before));
+        QCOMPARE(ids,
+                 Ids(FarmFirst, before) + Ids(PastureFirst, 8) + Ids(FarmFirst + before, farmRows - before));
         // The pasture reader ended first; the farm reader's caption counts both.
         QCOMPARE(pastureEnded.seen, QStringLiteral("farm filling, 统计：共%1套").arg((before + 8) / 4));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共1002套"));

@@ -16,8 +16,7 @@
 #include "ModelThread.h"
 #include "ViewFlags.h"
 
-namespace
-{
+namespace {
 
 // Outlives the target, so a test can tell whether anything reached it late.
 struct TargetLog
@@ -105,14 +104,16 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
 
-        QTest::newRow("farm address answered 404") << CatalogueKind::Farm << QByteArray("/missing") << QByteArray();
+        QTest::newRow("farm address answered 404")
+            << CatalogueKind::Farm << QByteArray("/missing") << QByteArray();
         QTest::newRow("pasture address answered 404")
             << CatalogueKind::Pasture << QByteArray("/missing") << QByteArray();
         QTest::newRow("farm address not an address") << CatalogueKind::Farm << QByteArray("") << QByteArray();
         // One bad continuation byte among well-formed records rejects the whole body.
         QByteArray malformed = QByteArray::fromStdString(FarmCatalogue(1, 8));
         malformed.replace("house 5", "house \xE6\x41");
-        QTest::newRow("farm body with malformed UTF-8") << CatalogueKind::Farm << QByteArray("/farm.xml") << malformed;
+        QTest::newRow("farm body with malformed UTF-8")
+            << CatalogueKind::Farm << QByteArray("/farm.xml") << malformed;
     }
 
     void failedLoadsGiveNoRows()
