@@ -40,12 +40,18 @@ bool HandOffGate::Run(std::function<void(CatalogueTarget&)> call)
         QMetaObject::invokeMethod(
             context_,
             [this, call = std::move(call), completion]() {
-                // Only the user-interface thread writes target_, and it is the
-                // thread running this, so no lock is needed to read it here.
-                if (target_ == nullptr)
+                CatalogueTarget* target = nullptr;
+                {
+                    // Taking the lock also orders what the worker wrote before
+                    // posting (its Text) before what the call reads, in a way
+                    // that tools which cannot see into Qt's queue understand.
+                    const std::lock_guard lock(mutex_);
+                    target = target_;
+                }
+                if (target == nullptr)
                     return;
                 try {
-                    call(*target_);
+                    call(*target);
                     completion->ran = true;
                 } catch (...) {
                 }
