@@ -23,3 +23,19 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELKOR_SANITIZE=address,undefined -DVELKOR_WITH_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs"
+
+echo "== GUI stress run under AddressSanitizer: random interleavings of loads and list commands"
+# The suites above run it briefly. A failure prints its seed; VELKOR_STRESS_SEED=<seed> replays it.
+VELKOR_STRESS_ACTIONS=3000 ctest --test-dir build-asan -R '^LoadStressTest$'
+
+echo "== fuzz smoke: each libFuzzer target for 30 s (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+bash tools/fuzz_smoke.sh 30
+
+echo "== ThreadSanitizer build: loads, hand-offs, closing during both, cancelled fetches"
+tsan_tests=(ThreadSanitizerCanaryTest LoadWorkerTest LoadCommandsTest LoadStressTest MyHttpTest)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELKOR_SANITIZE=thread -DVELKOR_WITH_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0 suppressions=$root/tools/sanitizers/tsan.supp" \
+    VELKOR_STRESS_ACTIONS=2000 \
+    ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
