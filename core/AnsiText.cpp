@@ -8,6 +8,7 @@
 
 #include "Cp936Decoder.h"
 #include "Cp936Encoder.h"
+#include "Utf8Encode.h"
 
 namespace {
 
@@ -22,20 +23,6 @@ int AsciiBytesBefore(std::uint64_t high)
         return std::countr_zero(high) / 8;
     else
         return std::countl_zero(high) / 8;
-}
-
-void AppendUtf8(std::string& out, char16_t unit)
-{
-    if (unit < 0x80) {
-        out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-        out += static_cast<char>(0xC0 | (unit >> 6));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (unit >> 12));
-        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #endif
 
 #include "IconvHandle.h"
+#include "Utf8Encode.h"
 
 namespace {
 
@@ -40,38 +41,6 @@ struct CLocaleScope final
 };
 #endif
 
-std::string EncodeUtf8(char16_t unit)
-{
-    std::string out;
-    if (unit < 0x80) {
-        out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-        out += static_cast<char>(0xC0 | (unit >> 6));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (unit >> 12));
-        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-    return out;
-}
-
-// The whole of `input` converted, or nothing when the converter stops early.
-std::optional<std::string> Convert(iconv_t cd, std::string input)
-{
-    char buffer[64];
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    return std::string(buffer, out);
-}
-
 } // namespace
 
 const Cp936Encoder& Cp936Encoder::instance()
@@ -91,9 +60,9 @@ Cp936Encoder::Cp936Encoder()
         std::string bytes = "?";
         if (unit < 0xD800 || unit > 0xDFFF) {
             const std::string utf8 = EncodeUtf8(static_cast<char16_t>(unit));
-            std::optional<std::string> converted = Convert(plain.get(), utf8);
+            std::optional<std::string> converted = ConvertWhole(plain.get(), utf8);
             if (!converted)
-                converted = Convert(lookAlike.get(), utf8);
+                converted = ConvertWhole(lookAlike.get(), utf8);
             // An empty transliteration (zero-width and joining marks) would drop
             // the character without a trace; it gets the default character too.
             if (converted && !converted->empty())

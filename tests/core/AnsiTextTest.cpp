@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "IconvHandle.h"
+#include "Utf8Encode.h"
 
 using namespace std::string_literals;
 
@@ -26,22 +27,6 @@ std::string Hex(std::string_view bytes)
     for (const unsigned char b : bytes) {
         std::snprintf(digits, sizeof digits, "%02X ", b);
         out += digits;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }
@@ -142,7 +127,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
-        const std::string utf8 = EncodeUtf8(c);
+        const std::string utf8 = EncodeUtf8(static_cast<char16_t>(c));
         std::string expected;
         if (!PlainIconv(utf8, expected))
             continue;
