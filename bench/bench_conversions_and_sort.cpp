@@ -11,6 +11,7 @@
 
 #include "AnsiText.h"
 #include "IconvHandle.h"
+#include "Lcg.h"
 #include "SortKeys.h"
 
 namespace {
@@ -18,20 +19,6 @@ namespace {
 constexpr int kPriceColumn = 4;
 constexpr int kNameColumn = 3;
 constexpr std::size_t kListRows = 20000;
-
-// Deterministic pseudo-random numbers, the same on every platform.
-class Lcg
-{
-public:
-    std::uint32_t next(std::uint32_t bound)
-    {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state_ >> 33) % bound;
-    }
-
-private:
-    std::uint64_t state_ = 936;
-};
 
 // Common characters of decoration names, in UTF-8.
 const char* const kNameCharacters[] = {

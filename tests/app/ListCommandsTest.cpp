@@ -19,6 +19,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "PaintCounter.h"
 #include "LabeledEdit.h"
 #include "RzStatusPane.h"
 #include "Unit2.h"
@@ -50,21 +51,6 @@ CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "
     return CatalogueRow{
         {std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
 }
-
-class PaintCounter final : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 QString ClipboardText()
 {

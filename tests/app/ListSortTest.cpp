@@ -15,6 +15,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "PaintCounter.h"
 #include "SortKeys.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
@@ -37,22 +38,6 @@ CatalogueRow Row(std::string id, std::string price = "1", std::string experience
     return CatalogueRow{
         {std::move(id), "suit", "type", "item", std::move(price), std::move(experience), std::move(days)}};
 }
-
-// Counts the paints a widget gets.
-class PaintCounter final : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 
