@@ -220,8 +220,9 @@ private:
     {
         ++generation;
         form = std::make_unique<TForm2>();
-        tester = new QAbstractItemModelTester(form->ListModel, QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                              form.get());
+        // Checks every change of the list model against Qt's model rules; owned by the form.
+        new QAbstractItemModelTester(form->ListModel, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     form.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         TModelThread::SetPastureAddress(server->Url("/g" + std::to_string(generation) + "/mcitem.txt"));
@@ -412,7 +413,6 @@ private:
     std::mt19937_64 random;
     std::unique_ptr<DelayingCatalogueServer> server;
     std::unique_ptr<TForm2> form;
-    QAbstractItemModelTester* tester = nullptr; // owned by the form
     TApplication::ErrorBox previousErrorBox;
     std::vector<QString> errorTexts;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -210,12 +211,14 @@ struct Framing
 {
     bool broken = false; // the header itself is refused
     bool unsure = false;
+    bool oddChunked = false; // a Transfer-Encoding names "chunked" in an odd way
     bool redirect = false;
     std::optional<std::uint64_t> length;
     bool chunked = false;
 };
 
-Framing FramingOf(const Head& head)
+// `oddChunkedCounts` decides how an odd Transfer-Encoding is taken.
+Framing FramingOf(const Head& head, bool oddChunkedCounts)
 {
     Framing framing;
     for (const Field& field : head.fields) {
@@ -250,7 +253,8 @@ Framing FramingOf(const Head& head)
                 framing.chunked = true;
             } else if (codings.find("chunked") != std::string::npos) {
                 framing.unsure = true;
-                framing.chunked = codings.ends_with("chunked");
+                framing.oddChunked = true;
+                framing.chunked = oddChunkedCounts;
             }
         } else if (field.name == "connection" || field.name == "proxy-connection" || field.name == "upgrade") {
             // Lists the parser validates, and a protocol switch: left open.
@@ -263,42 +267,55 @@ Framing FramingOf(const Head& head)
     return framing;
 }
 
+// The body one framing gives, or nothing when the answer fails with it.
+std::optional<std::string> BodyOf(const Framing& framing, unsigned status, Reader reader, bool& unsure)
+{
+    if (framing.broken || framing.redirect || status / 100 != 2)
+        return std::nullopt;
+    if (status == 204)
+        return std::string(); // no body, whatever the header says
+    if (framing.length) {
+        if (*framing.length > reader.Rest().size())
+            return std::nullopt;
+        return std::string(reader.Rest().substr(0, *framing.length));
+    }
+    if (framing.chunked)
+        return reader.ReadChunked(unsure);
+    return std::string(reader.Rest());
+}
+
 } // namespace
 
 ExpectedAnswer ExpectedAnswer::Of(std::string_view raw)
 {
-    const ExpectedAnswer failure;
+    const ExpectedAnswer failure{{}, true};
     Reader reader(raw);
     bool unsure = false;
     for (;;) {
         const std::optional<Head> head = reader.ReadHead();
-        if (!head)
+        if (!head || head->status == 101)
             return failure;
-        const Framing framing = FramingOf(*head);
-        unsure = unsure || framing.unsure || head->otherVersion;
-        // An unsure header may also be refused, which gives "" as well.
-        if (framing.broken || head->status == 101)
-            return failure;
-        if (head->status / 100 == 1)
-            continue;
-        if (framing.redirect || head->status / 100 != 2)
-            return failure;
+        std::vector<Framing> framings{FramingOf(*head, false)};
+        if (framings.front().oddChunked)
+            framings.push_back(FramingOf(*head, true));
+        for (const Framing& framing : framings)
+            unsure = unsure || framing.unsure || head->otherVersion;
 
-        std::string body;
-        if (head->status == 204) {
-            // No body, whatever the header says.
-        } else if (framing.length) {
-            if (*framing.length > reader.Rest().size())
+        if (head->status / 100 == 1) {
+            // An interim answer has no body; only a refused header ends the fetch.
+            const bool allBroken = std::all_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
+            if (allBroken)
                 return failure;
-            body = std::string(reader.Rest().substr(0, *framing.length));
-        } else if (framing.chunked) {
-            auto chunks = reader.ReadChunked(unsure);
-            if (!chunks)
-                return failure;
-            body = std::move(*chunks);
-        } else {
-            body = std::string(reader.Rest());
+            unsure = unsure || std::any_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
+            continue;
         }
-        return ExpectedAnswer{std::move(body), !unsure};
+
+        ExpectedAnswer expected{{}, true};
+        for (const Framing& framing : framings)
+            if (auto body = BodyOf(framing, head->status, reader, unsure))
+                expected.bodies.push_back(std::move(*body));
+        // With two framings one may fail while the other gives a body.
+        expected.sure = !unsure && expected.bodies.size() == framings.size();
+        return expected;
     }
 }

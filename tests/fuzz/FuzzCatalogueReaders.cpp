@@ -2,6 +2,7 @@
 // reader (even: farm, odd: pasture); the rest is the catalogue text. Every row
 // must be well formed, and the rows and the number of message pumps must equal
 // those of the rules applied step by step with the in-place reference cut.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "page differs from the answer's body (%s)\n", expected.sure ? "sure" : "unsure");
         Print("answer", answer);
         Print("page", page);
-        Print("expected", expected.body);
+        for (const std::string& body : expected.bodies)
+            Print("expected", body);
         std::abort();
     }
     return 0;
