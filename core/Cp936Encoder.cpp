@@ -69,7 +69,8 @@ Cp936Encoder::Cp936Encoder()
                 bytes = std::move(*converted);
         }
         const auto first = static_cast<unsigned char>(bytes[0]);
-        if (bytes.size() == 1 && first < kFirstPooled) {
+        // Every single byte fits below kFirstPooled.
+        if (bytes.size() == 1) {
             packed_[unit] = first;
         } else if (bytes.size() == 2 && first >= (kFirstPair >> 8)) {
             packed_[unit] = static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(bytes[1]));

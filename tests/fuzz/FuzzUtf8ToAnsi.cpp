@@ -12,6 +12,7 @@
 
 #include "AnsiText.h"
 #include "IconvHandle.h"
+#include "Utf8Encode.h"
 
 namespace
 {
@@ -46,37 +47,6 @@ std::optional<std::vector<char16_t>> Decode(std::string_view text)
     return characters;
 }
 
-std::string EncodeUtf8(char16_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::optional<std::string> Convert(iconv_t cd, std::string input)
-{
-    char buffer[64];
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    return std::string(buffer, out);
-}
-
 // One character's bytes: the code page's own, else the converter's look-alike,
 // else the default character. A lone surrogate half has neither.
 std::string CharacterBytes(char16_t c)
@@ -86,9 +56,9 @@ std::string CharacterBytes(char16_t c)
     if (c >= 0xD800 && c <= 0xDFFF)
         return "?";
     const std::string utf8 = EncodeUtf8(c);
-    if (auto bytes = Convert(plain.get(), utf8))
+    if (auto bytes = ConvertWhole(plain.get(), utf8))
         return *bytes;
-    if (auto bytes = Convert(lookAlike.get(), utf8); bytes && !bytes->empty())
+    if (auto bytes = ConvertWhole(lookAlike.get(), utf8); bytes && !bytes->empty())
         return *bytes;
     return "?";
 }
