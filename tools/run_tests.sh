@@ -26,7 +26,7 @@ ctest --test-dir build-asan -j "$jobs"
 
 echo "== GUI stress run under AddressSanitizer: random interleavings of loads and list commands"
 # The suites above run it briefly. A failure prints its seed; VELKOR_STRESS_SEED=<seed> replays it.
-VELKOR_STRESS_ACTIONS=3000 ctest --test-dir build-asan -R '^LoadStressTest$'
+VELKOR_STRESS_ACTIONS=3000 ctest --test-dir build-asan -R '^LoadStressTest$' --verbose
 
 echo "== fuzz smoke: each libFuzzer target for 30 s (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash tools/fuzz_smoke.sh 30
