@@ -2,6 +2,7 @@
 // records, beside a plain memchr pass over the same bytes as the yardstick of
 // what reading the buffer costs at all.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +125,39 @@ void BM_ReadFarmRows(benchmark::State& state)
 // Long enough at 50 MB for a steady figure on a busy machine.
 BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
+// What handing the rows on costs by itself: the farm rows of the same text,
+// cut beforehand, built cell by cell and passed through the readers' row
+// callback, with no reading at all. Byte rates count the text they came from,
+// so this is the fastest any farm reader with this row hand-off can go.
+void BM_FarmRowHandOff(benchmark::State& state)
+{
+    const std::string& text = FarmText(static_cast<std::size_t>(state.range(0)));
+    std::vector<CatalogueRow> cut;
+    ReadFarmRows(
+        text, [] {}, [&](CatalogueRow row) { cut.push_back(std::move(row)); });
+    std::vector<std::array<std::string_view, 7>> cells;
+    cells.reserve(cut.size());
+    for (const CatalogueRow& row : cut)
+        cells.push_back({row.cells[0], row.cells[1], row.cells[2], row.cells[3], row.cells[4], row.cells[5],
+                         row.cells[6]});
+
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow row) {
+        ++rows;
+        bytes += row.cells[3].size();
+    };
+    for (auto _ : state) {
+        for (const auto& c : cells)
+            addRow(CatalogueRow{{std::string(c[0]), std::string(c[1]), std::string(c[2]), std::string(c[3]),
+                                 std::string(c[4]), std::string(c[5]), std::string(c[6])}});
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FarmRowHandOff)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
 void BM_MemchrPasture(benchmark::State& state)
 {
     MemchrPass(state, PastureText(static_cast<std::size_t>(state.range(0))));
@@ -190,6 +224,12 @@ public:
                     "farm reader %s MB: %.0f MB/s, memchr %.0f MB/s, %.1f %% of memchr (goal 7 %%): %s\n",
                     size, farm / kMegabyte, memchrRate / kMegabyte, 100 * farm / memchrRate,
                     farm >= 0.07 * memchrRate ? "met" : "NOT met");
+            const double handOff = rate("BM_FarmRowHandOff", size);
+            if (handOff > 0 && memchrRate > 0)
+                std::printf(
+                    "  row hand-off alone %s MB: %.0f MB/s, %.1f %% of memchr; the reader reaches %.0f %% "
+                    "of it\n",
+                    size, handOff / kMegabyte, 100 * handOff / memchrRate, 100 * farm / handOff);
         }
         const double small = rate("BM_ReadFarmRows", "5");
         const double large = rate("BM_ReadFarmRows", "50");

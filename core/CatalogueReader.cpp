@@ -1,5 +1,7 @@
 #include "CatalogueReader.h"
 
+#include <bit>
+
 #include "FieldCut.h"
 #include "KeyFinder.h"
 #include "MarkerCut.h"
@@ -98,6 +100,125 @@ std::string_view ValidTail(std::string_view record)
     return skip < record.size() ? record.substr(skip) : std::string_view();
 }
 
+// The record layout the game's own catalogues are written in, read in one
+// pass:  {"FBPrice": N, "desc": "S", "exp": N, "id": N, "name": "S", "price": N, "type": N, "valid": N}
+// with N one or more digits and S free of quotes and closing braces that start
+// a character. On such a record the cuts above give exactly these pieces, so
+// the general reading is needed only where a record departs from it.
+class UsualRecord
+{
+public:
+    std::string_view desc, exp, id, name, price, type, valid;
+
+    // `begin` stands right behind {"FBPrice":. Returns the position of the
+    // record's closing brace, or npos when the record departs from the layout.
+    std::size_t read(std::string_view items, std::size_t begin)
+    {
+        p_ = items.data() + begin;
+        end_ = items.data() + items.size();
+        std::string_view fbPrice;
+        const bool usual = literal(" ") && number(fbPrice) && literal(R"(, "desc": ")") && text(desc) &&
+                           literal(R"(", "exp": )") && number(exp) && literal(R"(, "id": )") && number(id) &&
+                           literal(R"(, "name": ")") && text(name) && literal(R"(", "price": )") &&
+                           number(price) && literal(R"(, "type": )") && number(type) &&
+                           literal(R"(, "valid": )") && number(valid) && p_ != end_ && *p_ == '}';
+        closedAt_ = usual ? static_cast<std::size_t>(p_ - items.data()) : npos;
+        return closedAt_;
+    }
+
+    // Whether `, {"FBPrice":` stands at pos, behind a record closed in the
+    // usual layout: its brace is then the first record start from pos.
+    bool followedByRecord(std::string_view items, std::size_t pos)
+    {
+        if (closedAt_ == npos || pos != closedAt_ + 1)
+            return false;
+        p_ = items.data() + pos;
+        end_ = items.data() + items.size();
+        return literal(R"(, {"FBPrice":)");
+    }
+
+private:
+    template <std::size_t N> bool literal(const char (&bytes)[N])
+    {
+        constexpr std::size_t n = N - 1;
+        if (static_cast<std::size_t>(end_ - p_) < n || !MarkerFinder::equalBytes(p_, bytes, n))
+            return false;
+        p_ += n;
+        return true;
+    }
+
+    bool number(std::string_view& value)
+    {
+        const char* const first = p_;
+#ifdef VELKOR_HAVE_SSE2
+        if (end_ - p_ >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const auto digits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
+                                                _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)))));
+            const auto length = static_cast<std::size_t>(std::countr_one(digits));
+            if (length < 16) {
+                p_ += length;
+                value = std::string_view(first, length);
+                return length != 0;
+            }
+        }
+#endif
+        while (p_ != end_ && static_cast<unsigned char>(*p_ - '0') <= 9)
+            ++p_;
+        value = std::string_view(first, static_cast<std::size_t>(p_ - first));
+        return p_ != first;
+    }
+
+    // Up to the closing quote, which stays unread. A double-byte character is
+    // stepped over whole, whatever its trail byte.
+    bool text(std::string_view& value)
+    {
+        const char* const first = p_;
+#ifdef VELKOR_HAVE_SSE2
+        // Names are short: one block mostly holds the closing quote. The run
+        // of lead-range bytes right before it, read off a mask, tells whether
+        // it starts a character: it does when the run has even length.
+        if (end_ - p_ >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('}')))));
+            if (stops != 0) {
+                // 0x81-0xFE are the signed bytes -127 to -2.
+                const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                    _mm_cmpgt_epi8(block, _mm_set1_epi8(-128)), _mm_cmplt_epi8(block, _mm_set1_epi8(-1)))));
+                const auto q = static_cast<unsigned>(std::countr_zero(stops));
+                const unsigned others = ~leads & ((1u << q) - 1);
+                const unsigned run =
+                    others == 0 ? q : q - 1 - static_cast<unsigned>(std::bit_width(others) - 1);
+                if (run % 2 == 0) {
+                    if (first[q] != '"')
+                        return false;
+                    p_ += q;
+                    value = std::string_view(first, q);
+                    return true;
+                }
+            }
+        }
+#endif
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                value = std::string_view(first, static_cast<std::size_t>(p_ - first));
+                return true;
+            }
+            if (c == '}')
+                return false;
+            p_ += c >= 0x81 && c <= 0xFE ? 2 : 1;
+        }
+        return false;
+    }
+
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    std::size_t closedAt_ = npos;
+};
+
 } // namespace
 
 void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
@@ -113,11 +234,14 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
     ForwardSearch recordStart(farm::recordStart);
     ForwardSearch recordEnd(farm::recordEnd);
     ForwardSearch priceZero(farm::priceZero);
+    UsualRecord usual;
     std::size_t pos = 0;
     for (;;) {
         // A record start holds "FBPrice": itself, so the loop condition needs
         // a search of its own only once no record start is left.
-        const std::size_t start = recordStart.next(items, pos);
+        // Records mostly follow each other as ", {"FBPrice":", and then the
+        // next one starts right there.
+        const std::size_t start = usual.followedByRecord(items, pos) ? pos + 2 : recordStart.next(items, pos);
         if (start == npos) {
             if (anyRecord.next(items, pos) != npos)
                 pump();
@@ -125,6 +249,18 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         }
         pump();
         pos = start + farm::recordStart.size();
+
+        if (const std::size_t end = usual.read(items, pos); end != npos) {
+            pos = end + 1;
+            // Skip rules a and b: in this layout "price": 0, can only be the price.
+            if (usual.price == "0" || usual.exp == "0")
+                continue;
+            addRow(CatalogueRow{{std::string(usual.id), std::string(usual.desc), FarmTypeName(usual.type),
+                                 std::string(usual.name), std::string(usual.price), std::string(usual.exp),
+                                 ValidDays(usual.valid)}});
+            continue;
+        }
+
         std::string_view record;
         if (const std::size_t end = recordEnd.next(items, pos); end != npos) {
             // Skip rule a. The marker holds no brace, so an occurrence that

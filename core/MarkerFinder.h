@@ -54,14 +54,6 @@ public:
     // position where a character starts; the walk never goes back past it.
     static bool onTrailByte(std::string_view buffer, std::size_t pos, std::size_t boundary = 0);
 
-private:
-    static constexpr std::size_t kNearStarts = 8;
-    // A byte about as rare as one per catalogue record: the C library's byte
-    // search, much wider than a pair compare, then finds candidates fastest.
-    static constexpr int kRareEnough = 3;
-
-    static constexpr bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
     // Compares in machine words; markers are short.
     static bool equalBytes(const char* a, const char* b, std::size_t m)
     {
@@ -84,6 +76,14 @@ private:
             return same(std::uint16_t(), 0) && same(std::uint16_t(), m - 2);
         return m == 0 || a[0] == b[0];
     }
+
+private:
+    static constexpr std::size_t kNearStarts = 8;
+    // A byte about as rare as one per catalogue record: the C library's byte
+    // search, much wider than a pair compare, then finds candidates fastest.
+    static constexpr int kRareEnough = 3;
+
+    static constexpr bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
     // Behind a byte outside the lead range a character always starts; only
     // behind a lead-range byte does the run before it need counting.

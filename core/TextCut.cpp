@@ -130,6 +130,15 @@ std::string ValidDays(std::string_view seconds)
 {
     if (seconds.empty() || seconds == "0")
         return "-";
+    // Catalogues write plain second counts: nine digits cannot overflow, so
+    // they need none of the general conversion's checks.
+    if (seconds.size() <= 9 &&
+        std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::uint32_t value = 0;
+        for (const char c : seconds)
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        return std::to_string(value / 86400);
+    }
     const auto value = StrToInt(seconds);
     if (!value)
         return "-";
@@ -138,7 +147,8 @@ std::string ValidDays(std::string_view seconds)
 
 std::string FarmTypeName(std::string_view code)
 {
-    switch (StrToInt(code).value_or(0)) {
+    const int number = code.size() == 1 ? code[0] - '0' : StrToInt(code).value_or(0);
+    switch (number) {
     case 1:
         return "\xB1\xB3\xBE\xB0"; // background
     case 2:

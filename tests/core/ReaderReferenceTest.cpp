@@ -198,6 +198,47 @@ TEST(ReaderReference, PastureOnGeneratedTexts)
     }
 }
 
+// Records in the game's own layout, each changed at one place where a block
+// compare could misread it: long names and numbers, closing quotes and braces
+// as trail bytes, lone lead bytes, records that run into the next one. Each is
+// read in the middle of a catalogue, so that whole blocks lie behind it, and
+// at its very end.
+TEST(ReaderReference, UsualLayoutEdges)
+{
+    auto record = [](std::string desc, std::string name, std::string exp = "60", std::string id = "2001",
+                     std::string price = "12000", std::string valid = "604800") {
+        return R"({"FBPrice": 0, "desc": ")" + desc + R"(", "exp": )" + exp + R"(, "id": )" + id +
+               R"(, "name": ")" + name + R"(", "price": )" + price + R"(, "type": 3, "valid": )" + valid +
+               "}";
+    };
+    const std::string chinese = "\xD2\xF4\xC0\xD6\xBC\xD9\xC8\xD5"; // four characters
+    const std::string cases[] = {
+        record(chinese, chinese + "\xB1\xB3\xBE\xB0"),
+        record(chinese + chinese + chinese, chinese + chinese + "x"),
+        record("\xB1\"", "a"),                         // quote as a trail byte
+        record("\xB1\"\xB1\"\xB1\"\xB1\"\xB1\"", "a"), // ...five times over
+        record(chinese + "\xB1}", "a"),                // brace as a trail byte
+        record(chinese + "\xB1", "a"),                 // lone lead byte takes the quote
+        record("a}b", "c"),                            // brace that ends the record
+        record("", ""),
+        record("a", "b", "0"),
+        record("a", "b", "60", "1", "0"),
+        record("a", "b", "1234567890123456789", "12345678901234567", "1", "9999999999999999"),
+        record("a", "b", "6\xB1", "2", "3", "4"),
+        R"({"FBPrice": 0, "desc": "a", "exp": 60, "id": 1, "name": "b", "price": 2, "type": 3, "valid": 4 })",
+        R"({"FBPrice": 0, "desc": "a", "exp": 60, "id": 1, "name": "b", "price": 2, "type": 3, "valid": 4)",
+        R"({"FBPrice":0, "desc": "a", "exp": 60, "id": 1, "name": "b", "price": 2, "type": 3, "valid": 4})",
+        R"({"FBPrice": 0, "desc": "a", "exp": 60, "id": 1, "name": "b", "price": 2, "type": 3, "valid": 4, "x": 1})",
+    };
+    const std::string after = record(chinese, chinese);
+    for (const std::string& c : cases)
+        for (const std::string& joint : {", "s, ","s, ""s, "\xB1"s})
+            for (const std::string& text : {R"({"item_info": [)" + c + joint + after + "]}</item_info>",
+                                            R"({"item_info": [)" + c + "</item_info>"})
+                EXPECT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text))
+                    << testing::PrintToString(text);
+}
+
 // Enough of the same rule-breaking record that the readers' remembered
 // searches are used many times over; the reference is quadratic, so keep it small.
 TEST(ReaderReference, LongRunsOfBrokenRecords)
