@@ -89,7 +89,9 @@ void Read(benchmark::State& state, const std::string& text, ReaderFunction reade
     std::size_t bytes = 0;
     std::size_t pumps = 0;
     const std::function<void()> pump = [&] { ++pumps; };
-    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow row) {
+    // Bound by reference to the callback's own argument, so that the harness
+    // adds no move of seven cells to what the reader is charged with.
+    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow&& row) {
         ++rows;
         bytes += row.cells[3].size();
     };
@@ -143,7 +145,7 @@ void BM_FarmRowHandOff(benchmark::State& state)
 
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow row) {
+    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow&& row) {
         ++rows;
         bytes += row.cells[3].size();
     };

@@ -82,11 +82,13 @@ void TModelThread::Execute()
     });
 }
 
+// The row callbacks bind the reader's row by reference, so that it is moved
+// only into the window, not first into a parameter of their own.
 void TModelThread::FillFarm(CatalogueTarget& target)
 {
     ReadFarmRows(
         Text, [&target] { target.PumpMessages(); },
-        [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+        [&target](CatalogueRow&& row) { target.AppendRow(std::move(row)); });
     target.SetStatistics(StatisticsCaption(target.RowCount()));
     target.EnableLoadButton(CatalogueKind::Farm);
 }
@@ -95,7 +97,7 @@ void TModelThread::FillPasture(CatalogueTarget& target)
 {
     ReadPastureRows(
         Text, [&target] { target.PumpMessages(); },
-        [&target](CatalogueRow row) { target.AppendRow(std::move(row)); });
+        [&target](CatalogueRow&& row) { target.AppendRow(std::move(row)); });
     target.SetStatistics(StatisticsCaption(target.RowCount()));
     target.EnableLoadButton(CatalogueKind::Pasture);
 }
