@@ -26,6 +26,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ListTestSupport.h"
 #include "RzStatusPane.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
@@ -220,13 +221,12 @@ void ListClipboardX11Test::initTestCase()
         QSKIP("Xvfb is not installed");
     QVERIFY2(displayState == VirtualDisplay::State::Running, "Xvfb did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    TApplication::SetErrorBox([this](const QString&, const QString& text) { shown.push_back(text); });
+    CollectErrorBoxes(shown);
 }
 
 void ListClipboardX11Test::copiesReachTheX11Clipboard()
 {
-    StripeSuits = false;
-    FarmShown = false;
+    ResetViewFlags();
     auto form = std::make_unique<TForm2>();
     const char* const ids[] = {"10005", "10004", "10003", "10002", "10001", "10006"};
     for (const char* id : ids) {

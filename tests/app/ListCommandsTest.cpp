@@ -19,8 +19,9 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "PaintCounter.h"
 #include "LabeledEdit.h"
+#include "ListTestSupport.h"
+#include "PaintCounter.h"
 #include "RzStatusPane.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
@@ -93,12 +94,8 @@ private:
 
 void ListCommandsTest::init()
 {
-    StripeSuits = false;
-    FarmShown = false;
-    SortColumn = 0;
-    SortSign = 0;
-    shown.clear();
-    TApplication::SetErrorBox([this](const QString&, const QString& text) { shown.push_back(text); });
+    ResetViewFlags();
+    CollectErrorBoxes(shown);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     form = std::make_unique<PumpedForm>();
     form->show();

@@ -15,6 +15,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ListTestSupport.h"
 #include "PaintCounter.h"
 #include "SortKeys.h"
 #include "Unit2.h"
@@ -80,12 +81,8 @@ private:
 
 void ListSortTest::init()
 {
-    StripeSuits = false;
-    FarmShown = false;
-    SortColumn = 0;
-    SortSign = 0;
-    shown.clear();
-    TApplication::SetErrorBox([this](const QString&, const QString& text) { shown.push_back(text); });
+    ResetViewFlags();
+    CollectErrorBoxes(shown);
     form = std::make_unique<TForm2>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
