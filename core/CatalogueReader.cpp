@@ -238,9 +238,9 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
     std::size_t pos = 0;
     for (;;) {
         // A record start holds "FBPrice": itself, so the loop condition needs
-        // a search of its own only once no record start is left.
-        // Records mostly follow each other as ", {"FBPrice":", and then the
-        // next one starts right there.
+        // a search of its own only once no record start is left. Records
+        // mostly follow each other as `, {"FBPrice":`, and then the next one
+        // starts right there.
         const std::size_t start = usual.followedByRecord(items, pos) ? pos + 2 : recordStart.next(items, pos);
         if (start == npos) {
             if (anyRecord.next(items, pos) != npos)
