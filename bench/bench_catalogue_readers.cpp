@@ -127,21 +127,28 @@ void BM_ReadFarmRows(benchmark::State& state)
 // Long enough at 50 MB for a steady figure on a busy machine.
 BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
-// What handing the rows on costs by itself: the farm rows of the same text,
-// cut beforehand, built cell by cell and passed through the readers' row
-// callback, with no reading at all. Byte rates count the text they came from,
-// so this is the fastest any farm reader with this row hand-off can go.
+// What handing the rows on costs by itself: as many rows as the text holds
+// kept records, built cell by cell and passed through the readers' row
+// callback, with no reading at all. The cells are copied from the text's
+// first few rows, which stay in the cache, so this is a floor: no farm reader
+// with this row hand-off can beat it. Byte rates count the whole text.
 void BM_FarmRowHandOff(benchmark::State& state)
 {
     const std::string& text = FarmText(static_cast<std::size_t>(state.range(0)));
     std::vector<CatalogueRow> cut;
     ReadFarmRows(
-        text, [] {}, [&](CatalogueRow row) { cut.push_back(std::move(row)); });
+        text, [] {}, [&](CatalogueRow&& row) { cut.push_back(std::move(row)); });
+    constexpr std::size_t kHotRows = 64;
+    if (cut.size() < kHotRows) {
+        state.SkipWithError("sample catalogue missing");
+        return;
+    }
     std::vector<std::array<std::string_view, 7>> cells;
-    cells.reserve(cut.size());
-    for (const CatalogueRow& row : cut)
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const CatalogueRow& row = cut[i % kHotRows];
         cells.push_back({row.cells[0], row.cells[1], row.cells[2], row.cells[3], row.cells[4], row.cells[5],
                          row.cells[6]});
+    }
 
     std::size_t rows = 0;
     std::size_t bytes = 0;
