@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -468,6 +472,16 @@ private:
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // glibc hands blocks above 32 MB straight back to the system, so that
+    // every 50 MB pass of the load would convert into fresh pages, while
+    // simdjson's parser keeps its buffers from pass to pass. On this kind of
+    // virtual machine a fresh page costs tens of microseconds, several times
+    // the work being measured; keeping freed blocks treats both alike, as the
+    // 5 MB passes already are.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
