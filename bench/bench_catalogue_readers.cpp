@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -273,62 +274,69 @@ const SameRows& CheckSameRows(std::size_t megabytes)
     return check;
 }
 
-bool SameRowsOrSkip(benchmark::State& state, std::size_t megabytes)
-{
-    const SameRows& check = CheckSameRows(megabytes);
-    if (check.difference.empty())
-        return true;
-    state.SkipWithError(check.difference.c_str());
-    return false;
-}
-
 std::size_t Megabytes(const benchmark::State& state)
 {
     return static_cast<std::size_t>(state.range(0));
 }
 
-void BM_ReadFarmRows(benchmark::State& state)
+// CPU time of the calling thread, in seconds.
+double ThreadSeconds()
 {
-    if (SameRowsOrSkip(state, Megabytes(state)))
-        Read(state, FarmText(Megabytes(state)), FarmUtf8(Megabytes(state)).size(), ReadFarmRows);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
-// Long enough at 50 MB for a steady figure on a busy machine.
-BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
-// The whole load after the download: the conversion to the code page, then the reader.
-void BM_LoadFarm(benchmark::State& state)
+// The farm catalogue read three ways in turn, within every pass, each way
+// timed on the thread's CPU clock: the reader on the converted text, the
+// whole load after the download (the conversion, then the reader), and the
+// peer, simdjson On-Demand on the UTF-8 text. The load of this shared machine
+// changes from second to second; taking turns lets it weigh on the three
+// alike, where benchmarks run one after another would each catch another
+// moment. Rates count the UTF-8 catalogue's bytes; the x counters are the
+// peer's time over the reader's and the load's.
+void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
 {
-    if (!SameRowsOrSkip(state, Megabytes(state)))
+    const SameRows& check = CheckSameRows(Megabytes(state));
+    if (!check.difference.empty()) {
+        state.SkipWithError(check.difference.c_str());
         return;
-    const std::string& utf8 = FarmUtf8(Megabytes(state));
-    RowCounter counter;
-    for (auto _ : state) {
-        const std::string text = Utf8ToAnsi(utf8);
-        ReadFarmRows(text, counter.pump, counter.addRow);
-        benchmark::DoNotOptimize(counter.bytes);
     }
-    Report(state, utf8.size(), counter);
-}
-BENCHMARK(BM_LoadFarm)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-
-// The peer. Its parser is made once and reused, as its documentation advises.
-void BM_SimdjsonFarm(benchmark::State& state)
-{
-    if (!SameRowsOrSkip(state, Megabytes(state)))
-        return;
     const std::string& utf8 = FarmUtf8(Megabytes(state));
+    const std::string& text = FarmText(Megabytes(state));
     SimdjsonFarmReader peer;
     RowCounter counter;
+    double reader = 0;
+    double load = 0;
+    double simdjson = 0;
     for (auto _ : state) {
+        const double start = ThreadSeconds();
+        ReadFarmRows(text, counter.pump, counter.addRow);
+        const double read = ThreadSeconds();
+        {
+            const std::string converted = Utf8ToAnsi(utf8);
+            ReadFarmRows(converted, counter.pump, counter.addRow);
+        }
+        const double loaded = ThreadSeconds();
         if (!peer.read(utf8, counter.addRow)) {
             state.SkipWithError("simdjson rejects the catalogue");
             return;
         }
+        simdjson += ThreadSeconds() - loaded;
+        load += loaded - read;
+        reader += read - start;
         benchmark::DoNotOptimize(counter.bytes);
     }
-    Report(state, utf8.size(), counter);
+    const double megabytes =
+        static_cast<double>(state.iterations()) * static_cast<double>(utf8.size()) / kMegabyte;
+    state.counters["reader_MBps"] = megabytes / reader;
+    state.counters["load_MBps"] = megabytes / load;
+    state.counters["simdjson_MBps"] = megabytes / simdjson;
+    state.counters["reader_x"] = simdjson / reader;
+    state.counters["load_x"] = simdjson / load;
 }
-BENCHMARK(BM_SimdjsonFarm)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// Long enough at 50 MB for a steady figure on a busy machine.
+BENCHMARK(BM_FarmReaderAgainstSimdjson)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // What handing the rows on costs by itself: as many rows as the text holds
 // kept records, built cell by cell and passed through the readers' row
@@ -410,8 +418,8 @@ void BM_FarmUnclosedRecords(benchmark::State& state)
 }
 BENCHMARK(BM_FarmUnclosedRecords)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's byte rate, the median's when runs are repeated, so that
-// the reader can be set against simdjson of the same run.
+// Keeps each run's counters, the median's when runs are repeated, for the
+// summary at the end.
 class RateReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -420,52 +428,54 @@ public:
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto rate = run.counters.find("bytes_per_second");
-            if ((single || median) && !run.error_occurred && rate != run.counters.end())
-                rates_[run.run_name.function_name + "/" + run.run_name.args] = rate->second.value;
+            if ((single || median) && !run.error_occurred)
+                for (const auto& [name, counter] : run.counters)
+                    counters_[run.run_name.function_name + "/" + run.run_name.args + "/" + name] =
+                        counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printSummary() const
     {
+        constexpr const char* kPaired = "BM_FarmReaderAgainstSimdjson";
         for (const char* size : {"5", "50"}) {
-            const double reader = rate("BM_ReadFarmRows", size);
-            const double load = rate("BM_LoadFarm", size);
-            const double peer = rate("BM_SimdjsonFarm", size);
+            const double peer = counter(kPaired, size, "simdjson_MBps");
+            const double reader = counter(kPaired, size, "reader_MBps");
+            const double load = counter(kPaired, size, "load_MBps");
             if (peer > 0) {
+                const double readerTimes = counter(kPaired, size, "reader_x");
+                const double loadTimes = counter(kPaired, size, "load_x");
                 std::printf(
-                    "farm catalogue %s MB (rates per MB of its UTF-8 text, CPU time): simdjson On-Demand "
-                    "%.0f MB/s, %zu rows each way and every cell the same\n",
-                    size, peer / kMegabyte, CheckSameRows(std::stoul(size)).rows);
-                if (reader > 0)
-                    std::printf("  reader %.0f MB/s, %.2fx simdjson (goal at least 1.5x): %s\n",
-                                reader / kMegabyte, reader / peer, reader >= 1.5 * peer ? "met" : "NOT met");
-                if (load > 0)
-                    std::printf(
-                        "  conversion and reader %.0f MB/s, %.2fx simdjson (goal at least 1.2x): %s\n",
-                        load / kMegabyte, load / peer, load >= 1.2 * peer ? "met" : "NOT met");
+                    "farm catalogue %s MB, %zu rows read alike both ways; MB/s of its UTF-8 text, CPU "
+                    "time:\n",
+                    size, CheckSameRows(std::stoul(size)).rows);
+                std::printf("  simdjson On-Demand %.0f MB/s\n", peer);
+                std::printf("  reader %.0f MB/s, %.2fx simdjson (goal at least 1.5x): %s\n", reader,
+                            readerTimes, readerTimes >= 1.5 ? "met" : "NOT met");
+                std::printf("  conversion and reader %.0f MB/s, %.2fx simdjson (goal at least 1.2x): %s\n",
+                            load, loadTimes, loadTimes >= 1.2 ? "met" : "NOT met");
             }
-            const double handOff = rate("BM_FarmRowHandOff", size);
+            const double handOff = counter("BM_FarmRowHandOff", size, "bytes_per_second") / kMegabyte;
             if (handOff > 0 && reader > 0)
-                std::printf("  row hand-off alone %s MB: %.0f MB/s; the reader reaches %.0f %% of it\n", size,
-                            handOff / kMegabyte, 100 * reader / handOff);
+                std::printf("  row hand-off alone %.0f MB/s; the reader reaches %.0f %% of it\n", handOff,
+                            100 * reader / handOff);
         }
-        const double small = rate("BM_ReadFarmRows", "5");
-        const double large = rate("BM_ReadFarmRows", "50");
+        const double small = counter(kPaired, "5", "reader_MBps");
+        const double large = counter(kPaired, "50", "reader_MBps");
         if (small > 0 && large > 0)
             std::printf("farm reader time per MB, 50 MB against 5 MB: %.2fx (goal at most 1.3x): %s\n",
                         small / large, small / large <= 1.3 ? "met" : "NOT met");
     }
 
 private:
-    double rate(const std::string& function, const std::string& args) const
+    double counter(const std::string& function, const std::string& args, const std::string& name) const
     {
-        const auto found = rates_.find(function + "/" + args);
-        return found == rates_.end() ? 0 : found->second;
+        const auto found = counters_.find(function + "/" + args + "/" + name);
+        return found == counters_.end() ? 0 : found->second;
     }
 
-    std::map<std::string, double> rates_;
+    std::map<std::string, double> counters_;
 };
 
 } // namespace
