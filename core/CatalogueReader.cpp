@@ -1,6 +1,8 @@
 #include "CatalogueReader.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "FieldCut.h"
 #include "KeyFinder.h"
@@ -179,20 +181,26 @@ private:
     bool number(std::string_view& value)
     {
         const char* const first = p_;
-#ifdef VELKOR_HAVE_SSE2
-        if (end_ - p_ >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-            const auto digits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
-                                                _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)))));
-            const auto length = static_cast<std::size_t>(std::countr_one(digits));
-            if (length < 16) {
-                p_ += length;
-                value = std::string_view(first, length);
-                return length != 0;
+        // Eight bytes at once, mostly the whole number and what ends it. A
+        // byte is a digit when its high bit is clear and stays clear both
+        // with 0x46 added (0x3A and up reach it) and with 0x30 taken away
+        // (below 0x30 wraps); carries and borrows only run from a non-digit
+        // byte into later ones, so the first flagged byte is the first non-digit.
+        if (end_ - p_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const std::uint64_t others =
+                (word | (word + 0x4646464646464646ULL) | (word - 0x3030303030303030ULL)) &
+                0x8080808080808080ULL;
+            if constexpr (std::endian::native == std::endian::little) {
+                if (others != 0) {
+                    const auto length = static_cast<std::size_t>(std::countr_zero(others) / 8);
+                    p_ += length;
+                    value = std::string_view(first, length);
+                    return length != 0;
+                }
             }
         }
-#endif
         while (p_ != end_ && static_cast<unsigned char>(*p_ - '0') <= 9)
             ++p_;
         value = std::string_view(first, static_cast<std::size_t>(p_ - first));
