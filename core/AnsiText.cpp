@@ -84,7 +84,29 @@ std::string Utf8ToAnsi(std::string_view utf8)
         }
 
         // Names run several characters long: stay here until the next ASCII byte.
-        do {
+        for (;;) {
+            // Chinese names are mostly three-byte sequences that the code page
+            // holds as double-byte characters: each read with one load, which
+            // also tells whether the name goes on behind it.
+            if constexpr (std::endian::native == std::endian::little) {
+                if (end - in >= 4) {
+                    std::uint32_t bytes;
+                    std::memcpy(&bytes, in, 4);
+                    if ((bytes & 0x00C0C020) == 0x00808020) {
+                        const std::uint16_t packed = encoder.packed(static_cast<char16_t>(
+                            (bytes & 0x0F) << 12 | (bytes >> 2 & 0x0FC0) | (bytes >> 16 & 0x3F)));
+                        if (packed >= Cp936Encoder::kFirstPair) {
+                            out[0] = static_cast<char>(packed >> 8);
+                            out[1] = static_cast<char>(packed & 0xFF);
+                            in += 3;
+                            out += 2;
+                            if (bytes & 0x80000000)
+                                continue;
+                            break;
+                        }
+                    }
+                }
+            }
             // Lenient decoding: the opening byte's bit 0x20 alone decides the
             // length, and the character is the low 16 bits of the payload, so
             // of a three-byte opening only the low four bits count.
@@ -127,7 +149,9 @@ std::string Utf8ToAnsi(std::string_view utf8)
                 std::memcpy(out, bytes.data(), bytes.size());
                 out += bytes.size();
             }
-        } while (in != end && *in >= 0x80);
+            if (in == end || *in < 0x80)
+                break;
+        }
     }
     ansi.resize(static_cast<std::size_t>(out - ansi.data()));
     return ansi;
