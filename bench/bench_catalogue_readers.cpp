@@ -106,6 +106,10 @@ using ReaderFunction = void (*)(std::string_view, const std::function<void()>&,
 // that the harness adds no move of seven cells to what a reader is charged with.
 struct RowCounter
 {
+    RowCounter() = default;
+    RowCounter(const RowCounter&) = delete;
+    RowCounter& operator=(const RowCounter&) = delete;
+
     std::size_t rows = 0;
     std::size_t bytes = 0;
     std::size_t pumps = 0;
@@ -128,7 +132,7 @@ void Report(benchmark::State& state, std::size_t counted, const RowCounter& coun
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-void Read(benchmark::State& state, const std::string& text, std::size_t counted, ReaderFunction reader)
+void Read(benchmark::State& state, const std::string& text, ReaderFunction reader)
 {
     if (text.empty()) {
         state.SkipWithError("sample catalogue missing");
@@ -139,7 +143,7 @@ void Read(benchmark::State& state, const std::string& text, std::size_t counted,
         reader(text, counter.pump, counter.addRow);
         benchmark::DoNotOptimize(counter.bytes);
     }
-    Report(state, counted, counter);
+    Report(state, text.size(), counter);
 }
 
 // The farm catalogue read as a C++ developer would read it with simdjson: the
@@ -250,6 +254,10 @@ const SameRows& CheckSameRows(std::size_t megabytes)
         return found->second;
 
     SameRows& check = checks[megabytes];
+    if (FarmUtf8(megabytes).empty()) {
+        check.difference = "sample catalogue missing";
+        return check;
+    }
     std::vector<CatalogueRow> ours;
     ReadFarmRows(
         FarmText(megabytes), [] {}, [&](CatalogueRow&& row) { ours.push_back(std::move(row)); });
@@ -293,8 +301,10 @@ double ThreadSeconds()
 // peer, simdjson On-Demand on the UTF-8 text. The load of this shared machine
 // changes from second to second; taking turns lets it weigh on the three
 // alike, where benchmarks run one after another would each catch another
-// moment. Rates count the UTF-8 catalogue's bytes; the x counters are the
-// peer's time over the reader's and the load's.
+// moment. Every other pass the order is reversed, so that no way always finds
+// the caches as the same other way left them. Rates count the UTF-8
+// catalogue's bytes; the x counters are the peer's time over the reader's and
+// over the load's.
 void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
 {
     const SameRows& check = CheckSameRows(Megabytes(state));
@@ -309,23 +319,35 @@ void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
     double reader = 0;
     double load = 0;
     double simdjson = 0;
-    for (auto _ : state) {
+    bool peerRejects = false;
+    auto timed = [](double& seconds, auto&& work) {
         const double start = ThreadSeconds();
-        ReadFarmRows(text, counter.pump, counter.addRow);
-        const double read = ThreadSeconds();
-        {
-            const std::string converted = Utf8ToAnsi(utf8);
-            ReadFarmRows(converted, counter.pump, counter.addRow);
+        work();
+        seconds += ThreadSeconds() - start;
+    };
+    auto readText = [&] { ReadFarmRows(text, counter.pump, counter.addRow); };
+    auto loadText = [&] {
+        const std::string converted = Utf8ToAnsi(utf8);
+        ReadFarmRows(converted, counter.pump, counter.addRow);
+    };
+    auto readPeer = [&] { peerRejects |= !peer.read(utf8, counter.addRow); };
+    bool reversed = false;
+    for (auto _ : state) {
+        if (reversed) {
+            timed(simdjson, readPeer);
+            timed(load, loadText);
+            timed(reader, readText);
+        } else {
+            timed(reader, readText);
+            timed(load, loadText);
+            timed(simdjson, readPeer);
         }
-        const double loaded = ThreadSeconds();
-        if (!peer.read(utf8, counter.addRow)) {
-            state.SkipWithError("simdjson rejects the catalogue");
-            return;
-        }
-        simdjson += ThreadSeconds() - loaded;
-        load += loaded - read;
-        reader += read - start;
+        reversed = !reversed;
         benchmark::DoNotOptimize(counter.bytes);
+    }
+    if (peerRejects) {
+        state.SkipWithError("simdjson rejects the catalogue");
+        return;
     }
     const double megabytes =
         static_cast<double>(state.iterations()) * static_cast<double>(utf8.size()) / kMegabyte;
@@ -387,7 +409,7 @@ BENCHMARK(BM_MemchrPasture)->Arg(5)->Unit(benchmark::kMillisecond);
 void BM_ReadPastureRows(benchmark::State& state)
 {
     const std::string& text = PastureText(Megabytes(state));
-    Read(state, text, text.size(), ReadPastureRows);
+    Read(state, text, ReadPastureRows);
 }
 BENCHMARK(BM_ReadPastureRows)->Arg(5)->Unit(benchmark::kMillisecond);
 
@@ -402,7 +424,7 @@ void BM_PastureEmptyRecords(benchmark::State& state)
             made += "{}";
         return made + R"("itemId":)";
     }();
-    Read(state, text, text.size(), ReadPastureRows);
+    Read(state, text, ReadPastureRows);
 }
 BENCHMARK(BM_PastureEmptyRecords)->Unit(benchmark::kMillisecond);
 
@@ -414,7 +436,7 @@ void BM_FarmUnclosedRecords(benchmark::State& state)
             made += R"({"FBPrice": 1, )";
         return made + "</item_info>";
     }();
-    Read(state, text, text.size(), ReadFarmRows);
+    Read(state, text, ReadFarmRows);
 }
 BENCHMARK(BM_FarmUnclosedRecords)->Unit(benchmark::kMillisecond);
 
