@@ -417,26 +417,45 @@ TEST_F(MyHttpTest, DefaultLimitsReachNewFetchers)
 
 // --- Quitting -------------------------------------------------------------------------
 
-TEST_F(MyHttpTest, CancelAllEndsHangingFetchesPromptly)
+TEST_F(MyHttpTest, CancelEndsTheFetchesOfItsTokenOnly)
 {
     server.Enqueue(Answer::Silent());
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome")
                        .EndWith(LoopbackServer::Ending::Hold));
+    server.Enqueue(Answer::Raw(Ok("other token")).After(1500ms));
     const HttpLimits patient{60s, 60s, 60s};
-    auto fetch = [&] { return TMyHttp(nullptr, patient).GetPage(server.Url()); };
-    auto first = std::async(std::launch::async, fetch);
-    auto second = std::async(std::launch::async, fetch);
+    const auto cancel = std::make_shared<FetchCancel>();
+    const auto fetch = [&](std::shared_ptr<FetchCancel> token) {
+        TMyHttp http(nullptr, patient);
+        http.SetCancel(std::move(token));
+        std::string page = http.GetPage(server.Url());
+        return std::make_pair(std::move(page), http.LastError());
+    };
+    auto first = std::async(std::launch::async, fetch, cancel);
+    auto second = std::async(std::launch::async, fetch, cancel);
     ASSERT_TRUE(server.WaitForRequests(2, 5s));
+    auto other = std::async(std::launch::async, fetch, std::make_shared<FetchCancel>());
+    ASSERT_TRUE(server.WaitForRequests(3, 5s));
 
     const auto cancelled = std::chrono::steady_clock::now();
-    TMyHttp::CancelAll();
+    cancel->Cancel();
     ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
     ASSERT_EQ(second.wait_for(2s), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
-    EXPECT_EQ(first.get(), "");
-    EXPECT_EQ(second.get(), "");
+    for (auto* ended : {&first, &second}) {
+        const auto [page, error] = ended->get();
+        EXPECT_EQ(page, "");
+        EXPECT_EQ(error.failure, FetchFailure::Cancelled);
+        EXPECT_EQ(error.text, "cancelled");
+    }
+    // Another token's fetch runs on to its answer.
+    EXPECT_EQ(other.get().first, "other token");
 
-    // Only fetches in progress are ended; the next one runs as usual.
+    // A cancelled token stays so: a fetch that begins afterwards ends at once,
+    // without a connection.
+    const std::size_t connections = server.Connections();
+    EXPECT_EQ(fetch(cancel).second.failure, FetchFailure::Cancelled);
+    EXPECT_EQ(server.Connections(), connections);
     server.Enqueue(Answer::Raw(Ok("after")));
     EXPECT_EQ(Fetch(server.Url()), "after");
 }
