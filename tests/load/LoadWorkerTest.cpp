@@ -154,6 +154,32 @@ private slots:
         QVERIFY(log.enabled.empty());
     }
 
+    void targetGoneCancelsOnlyItsOwnDownloads()
+    {
+        LoopbackServer server;
+        server.Serve("/farm.xml", FarmCatalogue(1, 8));
+        server.Hold("/farm.xml");
+        TargetLog goneLog;
+        TargetLog stayingLog;
+        auto gone = std::make_unique<FakeTarget>(goneLog);
+        FakeTarget staying(stayingLog);
+
+        new TModelThread(gone->Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        new TModelThread(staying.Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        QTRY_COMPARE(server.Requested("/farm.xml"), 2);
+        gone.reset();
+
+        // Nothing answers yet and the fetcher's own limits are far longer:
+        // only the cancel can have ended the first worker.
+        QTRY_COMPARE_WITH_TIMEOUT(TModelThread::LiveCount(), 1, 5000);
+        QVERIFY(stayingLog.enabled.empty());
+        server.Release("/farm.xml");
+        QTRY_COMPARE(stayingLog.enabled, std::vector<CatalogueKind>{CatalogueKind::Farm});
+        QCOMPARE(stayingLog.ids, Ids(1, 8));
+        QVERIFY(goneLog.ids.empty());
+        QVERIFY(goneLog.enabled.empty());
+    }
+
     void targetGoneWithTheHandOffQueued()
     {
         LoopbackServer server;
