@@ -170,6 +170,13 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TListView::keyPressEvent(QKeyEvent* event)
 {
+    // Focus frames show once the keyboard is in use, as on the platform,
+    // where they stay hidden while the mouse alone is used.
+    QWidget* top = window();
+    if (!top->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        top->setAttribute(Qt::WA_KeyboardFocusChange);
+        viewport()->update(focusFrame().adjusted(0, 0, 1, 1));
+    }
     // The list's own copies are its double-click and its menu, each confirmed
     // in the status pane; the view's copy of the current cell would be a
     // silent one.

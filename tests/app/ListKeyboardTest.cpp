@@ -190,12 +190,20 @@ void ListKeyboardTest::leftAndRightScrollSideways()
 // focused cell would be framed alone.
 void ListKeyboardTest::focusFrameSurroundsTheRow()
 {
-    // Qt shows focus frames once the keyboard has moved the focus, as the
-    // platform hides them until then.
-    form->setAttribute(Qt::WA_KeyboardFocusChange);
+    // As on the platform, no frame shows until the keyboard is in use.
     QItemSelectionModel* selection = list->selectionModel();
     selection->setCurrentIndex(form->ListModel->index(1, CatalogueModel::ItemName),
                                QItemSelectionModel::NoUpdate);
+    const QImage beforeKeys = list->viewport()->grab().toImage();
+    selection->setCurrentIndex(form->ListModel->index(5, CatalogueModel::ItemName),
+                               QItemSelectionModel::NoUpdate);
+    QCOMPARE(list->viewport()->grab().toImage(), beforeKeys);
+
+    // Ctrl+Up moves the focus without selecting, and shows the frame.
+    selection->setCurrentIndex(form->ListModel->index(2, CatalogueModel::ItemName),
+                               QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(list->currentIndex().row(), 1);
     QVERIFY(!selection->hasSelection());
 
     const QRect frame = list->focusFrame();
