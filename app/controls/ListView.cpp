@@ -18,8 +18,9 @@ namespace {
 // The platform's report list lays a cell out so: the row's image 2 pixels in
 // from the left of the first column and its text 1 pixel after the image;
 // the other columns keep 2 pixels of air on either side of their text. With
-// the 16-pixel image this leaves 24 pixels of the 44-pixel ID column for the
-// text: room for an ID's first digit and the three periods.
+// the 16-pixel image and the grid line this leaves 24 pixels of the 44-pixel
+// ID column for the text: a four-digit ID of 6-pixel digits whole, or a
+// longer one's first digit and the three periods.
 constexpr int kImageIndent = 2;
 constexpr int kImageGap = 1;
 constexpr int kTextPadding = 2;
