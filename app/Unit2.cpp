@@ -169,7 +169,7 @@ void TForm2::buildControls()
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
         header->resizeSection(column, ColumnWidths[column]);
 
     Button37 = new QPushButton(QStringLiteral("获取农场"), TabSheet6);

@@ -204,7 +204,7 @@ void MainWindowTest::listIsAReportList()
         const auto alignment = form->ListModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
                                    .value<Qt::Alignment>() &
                                Qt::AlignHorizontal_Mask;
-        QCOMPARE(alignment, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+        QCOMPARE(alignment, column == CatalogueRow::Id ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     QVERIFY(list->showGrid());
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -219,12 +219,14 @@ void MainWindowTest::listIsAReportList()
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
 
     // A dragged header keeps its data position: the handlers get logical indexes.
-    header->moveSection(header->visualIndex(4), 0);
+    header->moveSection(header->visualIndex(CatalogueRow::Price), 0);
     QSignalSpy clicks(header, &QHeaderView::sectionClicked);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(4) / 2, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionSize(CatalogueRow::Price) / 2, 5));
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks.at(0).at(0).toInt(), 4);
-    QCOMPARE(form->ListModel->headerData(4, Qt::Horizontal).toString(), QStringLiteral("价格"));
+    QCOMPARE(clicks.at(0).at(0).toInt(), int(CatalogueRow::Price));
+    QCOMPARE(form->ListModel->headerData(CatalogueRow::Price, Qt::Horizontal).toString(),
+             QStringLiteral("价格"));
 }
 
 void MainWindowTest::everyRowShowsTheHouseImage()
@@ -233,9 +235,10 @@ void MainWindowTest::everyRowShowsTheHouseImage()
         form->ListModel->appendRow(CatalogueRow{{"1000" + std::to_string(i), "a", "b", "c", "1", "2", "3"}});
     const QImage house = form->ImageList1->image(0).toImage();
     for (int row = 0; row < 3; ++row) {
-        const auto icon = form->ListModel->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        const auto icon =
+            form->ListModel->index(row, CatalogueRow::Id).data(Qt::DecorationRole).value<QIcon>();
         QCOMPARE(icon.pixmap(16, 16).toImage().convertToFormat(house.format()), house);
-        for (int column = 1; column < 7; ++column)
+        for (int column = CatalogueRow::SuitSeries; column < CatalogueRow::kColumnCount; ++column)
             QVERIFY(!form->ListModel->index(row, column).data(Qt::DecorationRole).isValid());
     }
     // A white wall under a green roof, on a transparent ground.
@@ -257,7 +260,7 @@ void MainWindowTest::selectionIsHiddenWithoutFocus()
     QVERIFY(form->ListView1->selectionModel()->isRowSelected(0));
 
     QWidget* rows = form->ListView1->viewport();
-    const QRect first = form->ListView1->visualRect(form->ListModel->index(0, 2));
+    const QRect first = form->ListView1->visualRect(form->ListModel->index(0, CatalogueRow::TypeName));
     const QPoint inFirst(first.center().x(), first.top() + 2);
     const QColor base = form->ListView1->palette().color(QPalette::Base);
     QTRY_VERIFY(rows->grab().toImage().pixelColor(inFirst) != base);
