@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 
 #include "AnsiText.h"
@@ -18,13 +19,13 @@ namespace {
 int hintPause = 500;
 int hintHidePause = 2500;
 
-TApplication::ErrorBox& errorBox()
+TApplication::ErrorBox& ReplacedErrorBox()
 {
     static TApplication::ErrorBox box;
     return box;
 }
 
-void showModalErrorBox(const QString& caption, const QString& text)
+void ShowModalErrorBox(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
@@ -53,6 +54,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("velkor-help"));
     setStyle(new HintStyle);
     LoadResources();
+    // The interface is Chinese whatever the user's locale, Qt's own texts
+    // (edit menus, the error box's button) included; installed before any
+    // window exists, so every menu and box is built with them.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QStringLiteral(":/translations/qt_zh_CN.qm")))
+        installTranslator(qtTexts);
     QIcon programIcon;
     for (const int size : {16, 24, 32, 48})
         programIcon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size), QSize(size, size));
@@ -111,10 +118,10 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
         }
         const QString caption = QApplication::applicationDisplayName();
         const QString text = QString::fromStdString(AnsiToUtf8(ErrorBoxText(message)));
-        if (errorBox())
-            errorBox()(caption, text);
+        if (ReplacedErrorBox())
+            ReplacedErrorBox()(caption, text);
         else
-            showModalErrorBox(caption, text);
+            ShowModalErrorBox(caption, text);
     } catch (...) {
         // Reporting must not fail the dispatch it protects.
     }
@@ -122,7 +129,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
 
 TApplication::ErrorBox TApplication::SetErrorBox(ErrorBox box)
 {
-    return std::exchange(errorBox(), std::move(box));
+    return std::exchange(ReplacedErrorBox(), std::move(box));
 }
 
 void TApplication::SetHintTiming(int hintPauseMs, int hintHidePauseMs)

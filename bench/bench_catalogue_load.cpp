@@ -16,19 +16,19 @@
 
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "CatalogueServer.h"
 #include "CatalogueTexts.h"
 #include "LabeledEdit.h"
+#include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "Unit2.h"
 
 namespace {
 
-constexpr int FarmRecords = 20'000;
+constexpr int kFarmRecords = 20'000;
 
 void BM_FarmLoad(benchmark::State& state)
 {
-    CatalogueServer server;
+    LoopbackServer server;
     server.Serve("/farm.xml", FarmCatalogue(1, static_cast<int>(state.range(0))));
     TForm2 form;
     form.show();
@@ -51,7 +51,7 @@ void BM_FarmLoad(benchmark::State& state)
     while (TModelThread::LiveCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
-BENCHMARK(BM_FarmLoad)->Arg(FarmRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FarmLoad)->Arg(kFarmRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // One call of the pump with nothing waiting: the floor of the per-record cost.
 void BM_PumpMessagesIdle(benchmark::State& state)

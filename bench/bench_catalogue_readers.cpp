@@ -116,7 +116,7 @@ struct RowCounter
     const std::function<void()> pump = [this] { ++pumps; };
     const std::function<void(CatalogueRow)> addRow = [this](CatalogueRow&& row) {
         ++rows;
-        bytes += row.cells[3].size();
+        bytes += row.cells[CatalogueRow::ItemName].size();
     };
 };
 
