@@ -84,22 +84,24 @@ constexpr FieldCut price(R"("price":)", ",");
 constexpr FieldCut exp(R"("exp":)", ",");
 } // namespace pasture
 
-// A kept record's row: the cut bytes as they stand, the type and validity
-// already converted. The cells are constructed in place, in column order, and
-// the function is inlined at each of its three callers: filling empty cells by
-// name, or a call per row, slows the farm reader by about a quarter.
+// A kept record's row: the cut bytes as they stand, the type name and the
+// days converted from theirs. Every cell, the converted ones too, is
+// constructed in place, in column order, and the function is inlined at each
+// of its three callers: filling empty cells by name, a call per row, or
+// converted cells made first and moved in each slow the farm reader markedly.
+template <std::string (*typeName)(std::string_view)>
 [[gnu::always_inline]] inline CatalogueRow MakeRow(std::string_view id, std::string_view suitSeries,
-                                                   std::string&& typeName, std::string_view itemName,
+                                                   std::string_view typeCode, std::string_view itemName,
                                                    std::string_view price, std::string_view experience,
-                                                   std::string&& validDays)
+                                                   std::string_view validSeconds)
 {
     static_assert(CatalogueRow::Id == 0 && CatalogueRow::SuitSeries == 1 && CatalogueRow::TypeName == 2 &&
                       CatalogueRow::ItemName == 3 && CatalogueRow::Price == 4 &&
                       CatalogueRow::Experience == 5 && CatalogueRow::ValidDays == 6 &&
                       CatalogueRow::kColumnCount == 7,
                   "the cells below stand in column order");
-    return CatalogueRow{{std::string(id), std::string(suitSeries), std::move(typeName), std::string(itemName),
-                         std::string(price), std::string(experience), std::move(validDays)}};
+    return CatalogueRow{{std::string(id), std::string(suitSeries), typeName(typeCode), std::string(itemName),
+                         std::string(price), std::string(experience), ValidDays(validSeconds)}};
 }
 
 // Every "}, is deleted from the item text before any record is read. Most
@@ -315,8 +317,8 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
             // Skip rules a and b: in this layout "price": 0, can only be the price.
             if (usual.price == "0" || usual.exp == "0")
                 continue;
-            addRow(MakeRow(usual.id, usual.desc, FarmTypeName(usual.type), usual.name, usual.price, usual.exp,
-                           ValidDays(usual.valid)));
+            addRow(MakeRow<FarmTypeName>(usual.id, usual.desc, usual.type, usual.name, usual.price, usual.exp,
+                                         usual.valid));
             continue;
         }
 
@@ -342,7 +344,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         const std::string_view price = farm::price(record);
         const std::string_view type = TrimControls(farm::type(record));
 
-        addRow(MakeRow(id, desc, FarmTypeName(type), name, price, exp, ValidDays(ValidTail(record))));
+        addRow(MakeRow<FarmTypeName>(id, desc, type, name, price, exp, ValidTail(record)));
     }
 }
 
@@ -381,7 +383,7 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         if (exp == "0")
             continue;
 
-        addRow(MakeRow(id, desc, PastureTypeName(type), name, price, exp, ValidDays(validTime)));
+        addRow(MakeRow<PastureTypeName>(id, desc, type, name, price, exp, validTime));
     }
 }
 
