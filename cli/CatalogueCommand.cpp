@@ -41,18 +41,18 @@ int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std:
 
     // The same steps as a load: the farm text is converted all or nothing, the
     // pasture text is read as the bytes came.
-    std::string text;
+    std::string converted;
+    std::string_view text = loaded.Text();
     if (options.kind == CatalogueKind::Farm) {
-        text = Utf8ToAnsi(loaded.text);
-        if (text.empty() && !loaded.text.empty()) {
+        converted = Utf8ToAnsi(text);
+        if (converted.empty() && !text.empty()) {
             err << kProgram << (source == "-" ? "standard input" : source)
                 << ": the farm catalogue is not valid UTF-8\n";
             return kExitFailure;
         }
-    } else {
-        text = std::move(loaded.text);
+        loaded = SourceText();
+        text = converted;
     }
-    loaded.text = std::string();
 
     CatalogueWriter writer(options, out);
     if (!options.sortColumn) {

@@ -22,6 +22,8 @@ std::string ErrnoText(int error)
     return error != 0 ? std::generic_category().message(error) : std::string("read error");
 }
 
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
+
 // Reads into a buffer that doubles as needed, whatever the file is (a pipe or
 // device has no size).
 SourceText ReadFile(const std::string& path)
@@ -37,48 +39,45 @@ SourceText ReadFile(const std::string& path)
     // the end find it without growing the buffer.
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    std::string& text = result.text;
-    std::size_t used = 0;
-    text.resize(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1
-                                                  : std::size_t{1} << 20);
+    result.read.Grow(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1 : kFirstCapacity,
+                     0);
+    std::size_t& used = result.readSize;
     for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
+        if (used == result.read.Capacity())
+            result.read.Grow(used * 2, used);
         errno = 0;
-        const std::size_t read = std::fread(text.data() + used, 1, text.size() - used, file.get());
+        const std::size_t read =
+            std::fread(result.read.Data() + used, 1, result.read.Capacity() - used, file.get());
         used += read;
         if (read == 0) {
             // A directory opens on some systems and fails on the first read.
             if (std::ferror(file.get())) {
-                result.text.clear();
-                result.failure = "cannot read " + path + ": " + ErrnoText(errno);
+                const int error = errno;
+                result = SourceText();
+                result.failure = "cannot read " + path + ": " + ErrnoText(error);
                 return result;
             }
             break;
         }
     }
-    text.resize(used);
     return result;
 }
 
 SourceText ReadStream(std::istream& in)
 {
     SourceText result;
-    std::string& text = result.text;
-    std::size_t used = 0;
-    text.resize(std::size_t{1} << 20);
+    result.read.Grow(kFirstCapacity, 0);
+    std::size_t& used = result.readSize;
     while (in) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
-        in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
+        if (used == result.read.Capacity())
+            result.read.Grow(used * 2, used);
+        in.read(result.read.Data() + used, static_cast<std::streamsize>(result.read.Capacity() - used));
         used += static_cast<std::size_t>(in.gcount());
     }
     if (in.bad()) {
-        result.text.clear();
+        result = SourceText();
         result.failure = "cannot read standard input";
-        return result;
     }
-    text.resize(used);
     return result;
 }
 
@@ -86,10 +85,10 @@ SourceText Fetch(const std::string& address)
 {
     SourceText result;
     TMyHttp http;
-    result.text = http.GetPage(address);
+    result.fetched = http.GetPage(address);
     const FetchError& error = http.LastError();
     if (error.failure != FetchFailure::None) {
-        result.text.clear();
+        result.fetched.clear();
         result.failure = "cannot download " + address + ": " + (error.text.empty() ? "failed" : error.text);
     }
     return result;

@@ -2,12 +2,22 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
+
+#include "InputBuffer.h"
 
 // The bytes of a catalogue, or why there are none.
 struct SourceText
 {
-    std::string text;
     std::string failure; // empty on success; one line saying what failed and why
+    std::string fetched; // a download's body
+    InputBuffer read;    // or a file's or standard input's bytes
+    std::size_t readSize = 0;
+
+    std::string_view Text() const
+    {
+        return read.Data() != nullptr ? std::string_view(read.Data(), readSize) : std::string_view(fetched);
+    }
 };
 
 // Reads SOURCE: an address with a scheme ("http://...") is fetched by TMyHttp

@@ -1,5 +1,6 @@
 #include "CatalogueWriter.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 
@@ -16,29 +17,24 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // the backslash that introduces them, are written as escapes.
 void AppendTsv(std::string& out, std::string_view text)
 {
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
+    for (;;) {
+        const auto special = std::find_if(text.begin(), text.end(), [](char c) {
+            return c == '\t' || c == '\n' || c == '\r' || c == '\\';
+        });
+        out.append(text.begin(), special);
+        if (special == text.end())
+            return;
+        const char c = *special;
+        out += '\\';
+        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        text.remove_prefix(static_cast<std::size_t>(special - text.begin()) + 1);
     }
 }
 
 void AppendCsv(std::string& out, std::string_view text)
 {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; })) {
         out += text;
         return;
     }
@@ -55,35 +51,42 @@ void AppendJsonString(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (;;) {
+        const auto special = std::find_if(text.begin(), text.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+        out.append(text.begin(), special);
+        if (special == text.end())
+            break;
+        const char c = *special;
+        out += '\\';
         switch (c) {
         case '"':
-            out += "\\\"";
-            break;
         case '\\':
-            out += "\\\\";
+            out += c;
             break;
         case '\n':
-            out += "\\n";
+            out += 'n';
             break;
         case '\r':
-            out += "\\r";
+            out += 'r';
             break;
         case '\t':
-            out += "\\t";
+            out += 't';
             break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
+            out += "u00";
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
         }
+        text.remove_prefix(static_cast<std::size_t>(special - text.begin()) + 1);
     }
     out += '"';
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool IsPlainNumber(std::string_view text)
@@ -152,14 +155,14 @@ void CatalogueWriter::Row(const CatalogueRow& row)
                 buffer_ += ',';
             AppendJsonString(buffer_, kColumns[i].english);
             buffer_ += ':';
-            AppendCell(AnsiToUtf8(row.cells[static_cast<std::size_t>(kColumns[i].column)]));
+            AppendCatalogueCell(row.cells[static_cast<std::size_t>(kColumns[i].column)]);
         }
         buffer_ += '}';
     } else {
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (i != 0)
                 buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
-            AppendCell(AnsiToUtf8(row.cells[static_cast<std::size_t>(kColumns[i].column)]));
+            AppendCatalogueCell(row.cells[static_cast<std::size_t>(kColumns[i].column)]);
         }
         buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
     }
@@ -178,6 +181,16 @@ void CatalogueWriter::Finish()
     }
     Drain();
     out_.flush();
+}
+
+void CatalogueWriter::AppendCatalogueCell(std::string_view ansi)
+{
+    // Code page 936 keeps ASCII as it is, and most cells are numbers: only the
+    // others need the conversion and the string it makes.
+    if (IsAscii(ansi))
+        AppendCell(ansi);
+    else
+        AppendCell(AnsiToUtf8(ansi));
 }
 
 void CatalogueWriter::AppendCell(std::string_view utf8)

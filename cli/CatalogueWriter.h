@@ -24,6 +24,7 @@ public:
     void Finish();
 
 private:
+    void AppendCatalogueCell(std::string_view ansi);
     void AppendCell(std::string_view utf8);
     void Drain();
 
