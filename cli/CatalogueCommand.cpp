@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "CatalogueSource.h"
 #include "CatalogueWriter.h"
 #include "CommandLine.h"
+#include "FarmText.h"
 #include "SortKeys.h"
 
 namespace {
@@ -41,17 +43,17 @@ int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std:
 
     // The same steps as a load: the farm text is converted all or nothing, the
     // pasture text is read as the bytes came.
-    std::string converted;
+    std::optional<ConvertedText> converted;
     std::string_view text = loaded.Text();
     if (options.kind == CatalogueKind::Farm) {
-        converted = Utf8ToAnsi(text);
-        if (converted.empty() && !text.empty()) {
+        converted = ConvertFarmText(text);
+        if (!converted) {
             err << kProgram << (source == "-" ? "standard input" : source)
                 << ": the farm catalogue is not valid UTF-8\n";
             return kExitFailure;
         }
         loaded = SourceText();
-        text = converted;
+        text = converted->Text();
     }
 
     CatalogueWriter writer(options, out);
