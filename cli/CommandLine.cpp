@@ -156,7 +156,8 @@ would list, in catalogue order, as UTF-8.
       Sorts as a click on the window's column header does; ascending unless
       :desc. COLUMN is a header caption or an English name (as above).
   --format tsv|csv|json
-      tsv（默认）：首行为七个列标题，每行一项，以制表符分隔。
+      tsv（默认）：首行为七个列标题，每行一项，以制表符分隔；单元格中的
+      制表符、换行和反斜杠写作 \t、\n、\r 和 \\。
       csv：按 RFC 4180 加引号，首行为列标题。
       json：对象数组，键为 id suit type name price exp days，值均为文本。
       tsv (default): a header line with the seven captions, then one line per

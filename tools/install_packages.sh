@@ -9,6 +9,7 @@ packages=(
     clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
     xvfb xauth imagemagick xdotool xclip fonts-wqy-microhei
     librsvg2-bin
+    jq  # benchmark only: the peer of velkor-catalogue
 )
 
 missing=()
