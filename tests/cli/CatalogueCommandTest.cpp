@@ -310,33 +310,23 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
     EXPECT_EQ(directory.err.rfind("velkor-catalogue: cannot read " + folder + ": ", 0), 0u) << directory.err;
 }
 
-// Answers by path: the samples, a missing page, an endless redirect.
+// The samples by path (404 for the rest), and a server whose every answer is
+// a redirect to itself.
 class CatalogueServerTest : public CatalogueCommandTest
 {
 protected:
-    static std::string Ok(const std::string& body)
-    {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    }
-
     void SetUp() override
     {
-        server_.SetHandler([farm = ReadAll(kFarmSample),
-                            pasture = ReadAll(kPastureSample)](std::size_t, std::string_view request) {
-            const std::string_view target = request.substr(4, request.find(' ', 4) - 4);
-            if (target == "/data.xml")
-                return LoopbackServer::Answer::Raw(Ok(farm));
-            if (target == "/mcitem.txt")
-                return LoopbackServer::Answer::Raw(Ok(pasture));
-            if (target == "/loop")
-                return LoopbackServer::Answer::Raw(
-                    "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+        server_.Serve("/data.xml", ReadAll(kFarmSample));
+        server_.Serve("/mcitem.txt", ReadAll(kPastureSample));
+        redirecting_.SetHandler([](std::size_t, std::string_view) {
             return LoopbackServer::Answer::Raw(
-                "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+                "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
         });
     }
 
     LoopbackServer server_;
+    LoopbackServer redirecting_;
 };
 
 TEST_F(CatalogueServerTest, AnAddressIsFetchedAsALoadFetchesIt)
@@ -365,7 +355,7 @@ TEST_F(CatalogueServerTest, AFailedDownloadPrintsTheFetchersReason)
         std::string reason;
     } cases[] = {
         {"failing status", server_.Url("/missing"), "HTTP status 404"},
-        {"redirect loop", server_.Url("/loop"), "too many redirects"},
+        {"redirect loop", redirecting_.Url("/loop"), "too many redirects"},
         {"nobody listening", refused, "connection refused"},
     };
     for (const auto& c : cases) {

@@ -95,13 +95,8 @@ class CatalogueCommandAgreementTest : public QObject
 private slots:
     void initTestCase()
     {
-        server_.SetHandler([farm = ReadSample("data_zh_CN_v_252.xml"),
-                            pasture = ReadSample("mcitem.txt")](std::size_t, std::string_view request) {
-            const bool isFarm = request.substr(0, 14) == "GET /data.xml ";
-            const std::string& body = isFarm ? farm : pasture;
-            return LoopbackServer::Answer::Raw(
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-        });
+        server_.Serve("/data.xml", ReadSample("data_zh_CN_v_252.xml"));
+        server_.Serve("/mcitem.txt", ReadSample("mcitem.txt"));
         TModelThread::SetPastureAddress(server_.Url("/mcitem.txt"));
     }
 
