@@ -192,8 +192,9 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     const Outcome& outcome = GetParam().outcome;
     EXPECT_EQ(page, outcome.body);
     EXPECT_EQ(http.LastError().failure, outcome.failure) << http.LastError().text;
-    if (outcome.text != nullptr)
+    if (outcome.text != nullptr) {
         EXPECT_EQ(http.LastError().text, outcome.text);
+    }
     EXPECT_LT(took, 5s);
     EXPECT_LT(largest, kAllocationBound);
 }
