@@ -15,7 +15,7 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::optional<int> FindColumn(std::string_view name)
+std::optional<CatalogueRow::Column> FindColumn(std::string_view name)
 {
     for (const ColumnName& column : kColumns) {
         if (SameIgnoringAsciiCase(name, column.english) || name == column.caption ||

@@ -145,7 +145,7 @@ void CatalogueWriter::Begin()
 void CatalogueWriter::Row(const CatalogueRow& row)
 {
     if (ids_) {
-        AppendToIdString(idString_, row.cells[static_cast<std::size_t>(kColumns[0].column)]);
+        AppendToIdString(idString_, row.cells[CatalogueRow::Id]);
         return;
     }
     if (format_ == OutputFormat::Json) {
@@ -155,14 +155,14 @@ void CatalogueWriter::Row(const CatalogueRow& row)
                 buffer_ += ',';
             AppendJsonString(buffer_, kColumns[i].english);
             buffer_ += ':';
-            AppendCatalogueCell(row.cells[static_cast<std::size_t>(kColumns[i].column)]);
+            AppendCatalogueCell(row.cells[kColumns[i].column]);
         }
         buffer_ += '}';
     } else {
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (i != 0)
                 buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
-            AppendCatalogueCell(row.cells[static_cast<std::size_t>(kColumns[i].column)]);
+            AppendCatalogueCell(row.cells[kColumns[i].column]);
         }
         buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
     }

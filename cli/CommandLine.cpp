@@ -30,7 +30,7 @@ bool ParseSort(std::string_view spec, CommandOptions& options)
             return false;
         spec = spec.substr(0, colon);
     }
-    const std::optional<int> column = FindColumn(spec);
+    const std::optional<CatalogueRow::Column> column = FindColumn(spec);
     if (!column)
         return false;
     options.sortColumn = column;

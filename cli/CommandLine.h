@@ -18,9 +18,9 @@ enum class OutputFormat
 struct CommandOptions
 {
     CatalogueKind kind = CatalogueKind::Farm;
-    std::string source;            // as given; empty for the compiled-in address
-    std::optional<int> sortColumn; // none: catalogue order
-    int sortSign = 1;              // 1 ascending, -1 descending, as the window's SortSign
+    std::string source;                             // as given; empty for the compiled-in address
+    std::optional<CatalogueRow::Column> sortColumn; // none: catalogue order
+    int sortSign = 1;                               // 1 ascending, -1 descending, as the window's SortSign
     OutputFormat format = OutputFormat::Tsv;
     bool ids = false;
     bool excel = false;
