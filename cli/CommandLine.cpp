@@ -18,19 +18,19 @@ ParsedCommandLine Problem(std::string problem)
 }
 
 // "price", "价格:desc", "exp:asc".
-bool ParseSort(std::string_view spec, CommandOptions& options)
+bool ParseSort(std::string_view argument, CommandOptions& options)
 {
     int sign = 1;
-    const std::size_t colon = spec.rfind(':');
+    const std::size_t colon = argument.rfind(':');
     if (colon != std::string_view::npos) {
-        const std::string_view direction = spec.substr(colon + 1);
+        const std::string_view direction = argument.substr(colon + 1);
         if (direction == "desc")
             sign = -1;
         else if (direction != "asc")
             return false;
-        spec = spec.substr(0, colon);
+        argument = argument.substr(0, colon);
     }
-    const std::optional<CatalogueRow::Column> column = FindColumn(spec);
+    const std::optional<CatalogueRow::Column> column = FindColumn(argument);
     if (!column)
         return false;
     options.sortColumn = column;
