@@ -1,22 +1,32 @@
 // The two catalogue readers on large catalogues made by repeating the sample
-// records, beside a plain memchr pass over the same bytes as the yardstick of
-// what reading the buffer costs at all.
+// records. The farm reader is set against simdjson's On-Demand parser reading
+// the same catalogue into the same cells: what a C++ developer would otherwise
+// use for the catalogue's JSON.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include "AnsiText.h"
 #include "CatalogueReader.h"
+#include "TextCut.h"
 
 namespace {
 
@@ -55,15 +65,28 @@ std::string Repeat(std::string_view sample, std::string_view open, std::string_v
     return text;
 }
 
-// Built once per size and kept for the whole run, so that every benchmark of a
-// size reads the same, already touched buffer.
+// The farm catalogue as the server delivers it, in UTF-8, built once per size
+// and kept for the whole run, so that every benchmark of a size reads the same,
+// already touched buffer. Room for simdjson's padding stays behind the text.
+const std::string& FarmUtf8(std::size_t megabytes)
+{
+    static std::map<std::size_t, std::string> texts;
+    auto& text = texts[megabytes];
+    if (text.empty()) {
+        text = Repeat(ReadSample("data_zh_CN_v_252.xml"), R"({"item_info": [)", "]}</item_info>", ", ",
+                      megabytes * kMegabyte);
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    }
+    return text;
+}
+
+// The same catalogue after the load's conversion: what the farm reader reads.
 const std::string& FarmText(std::size_t megabytes)
 {
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
     if (text.empty())
-        text = Repeat(Utf8ToAnsi(ReadSample("data_zh_CN_v_252.xml")), R"({"item_info": [)", "]}</item_info>",
-                      ", ", megabytes * kMegabyte);
+        text = Utf8ToAnsi(FarmUtf8(megabytes));
     return text;
 }
 
@@ -79,65 +102,274 @@ const std::string& PastureText(std::size_t megabytes)
 using ReaderFunction = void (*)(std::string_view, const std::function<void()>&,
                                 const std::function<void(CatalogueRow)>&);
 
+// Counts what a reader hands on. The callback binds the row by reference, so
+// that the harness adds no move of seven cells to what a reader is charged with.
+struct RowCounter
+{
+    RowCounter() = default;
+    RowCounter(const RowCounter&) = delete;
+    RowCounter& operator=(const RowCounter&) = delete;
+
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    std::size_t pumps = 0;
+    const std::function<void()> pump = [this] { ++pumps; };
+    const std::function<void(CatalogueRow)> addRow = [this](CatalogueRow&& row) {
+        ++rows;
+        bytes += row.cells[CatalogueRow::ItemName].size();
+    };
+};
+
+// Byte rates count `counted` bytes per pass; for the farm catalogue that is the
+// UTF-8 text as delivered, so that every way of reading it shows on one scale.
+void Report(benchmark::State& state, std::size_t counted, const RowCounter& counter)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * counted));
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(counter.rows), benchmark::Counter::kIsRate);
+    state.counters["rows_per_pass"] =
+        static_cast<double>(counter.rows) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void Read(benchmark::State& state, const std::string& text, ReaderFunction reader)
 {
     if (text.empty()) {
         state.SkipWithError("sample catalogue missing");
         return;
     }
+    RowCounter counter;
+    for (auto _ : state) {
+        reader(text, counter.pump, counter.addRow);
+        benchmark::DoNotOptimize(counter.bytes);
+    }
+    Report(state, text.size(), counter);
+}
+
+// The farm catalogue read as a C++ developer would read it with simdjson: the
+// item_info element's JSON through the On-Demand parser, the same skip rules,
+// the same seven cells handed on through the same callback. Its text stays
+// UTF-8, with no code page conversion, which favours it. The ID, price and
+// experience, which the list shows as they stand, are taken as their JSON
+// text: that is what the reader's skip rules compare, and it spares simdjson
+// a number conversion. Type and validity are read as numbers.
+class SimdjsonFarmReader
+{
+public:
+    SimdjsonFarmReader()
+    {
+        typeNames_[0] = "-";
+        for (int code = 1; code < static_cast<int>(typeNames_.size()); ++code)
+            typeNames_[static_cast<std::size_t>(code)] = AnsiToUtf8(FarmTypeName(std::to_string(code)));
+    }
+
+    // `utf8` keeps simdjson's padding in its capacity. False when simdjson
+    // rejects the text.
+    bool read(const std::string& utf8, const std::function<void(CatalogueRow)>& addRow)
+    {
+        constexpr std::string_view open = "<item_info>";
+        const std::size_t opened = utf8.find(open);
+        if (opened == std::string::npos)
+            return false;
+        const std::size_t begin = opened + open.size();
+        const std::size_t end = utf8.find("</item_info>", begin);
+        if (end == std::string::npos)
+            return false;
+        const simdjson::padded_string_view json(utf8.data() + begin, end - begin, utf8.capacity() - begin);
+
+        simdjson::ondemand::document document;
+        simdjson::ondemand::array items;
+        if (parser_.iterate(json).get(document) || document["item_info"].get_array().get(items))
+            return false;
+        for (auto item : items) {
+            simdjson::ondemand::object record;
+            std::string_view desc, exp, id, name, price;
+            std::int64_t type = 0;
+            std::int64_t valid = 0;
+            if (item.get_object().get(record) || record["desc"].get_string().get(desc) ||
+                NumberText(record["exp"]).get(exp))
+                return false;
+            if (exp == "0")
+                continue;
+            if (NumberText(record["id"]).get(id) || record["name"].get_string().get(name) ||
+                NumberText(record["price"]).get(price))
+                return false;
+            if (price == "0")
+                continue;
+            if (record["type"].get_int64().get(type) || record["valid"].get_int64().get(valid))
+                return false;
+            addRow(CatalogueRow{{std::string(id), std::string(desc), typeName(type), std::string(name),
+                                 std::string(price), std::string(exp), days(valid)}});
+        }
+        return true;
+    }
+
+private:
+    static simdjson::simdjson_result<std::string_view>
+    NumberText(simdjson::simdjson_result<simdjson::ondemand::value> field)
+    {
+        simdjson::ondemand::value value;
+        if (const auto error = field.get(value))
+            return error;
+        std::string_view text = value.raw_json_token();
+        // The token runs on over the blanks behind it.
+        while (!text.empty() &&
+               (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    std::string typeName(std::int64_t code) const
+    {
+        return code > 0 && code < static_cast<std::int64_t>(typeNames_.size())
+                   ? typeNames_[static_cast<std::size_t>(code)]
+                   : typeNames_[0];
+    }
+
+    static std::string days(std::int64_t seconds)
+    {
+        if (seconds == 0 || seconds < std::numeric_limits<std::int32_t>::min() ||
+            seconds > std::numeric_limits<std::int32_t>::max())
+            return "-";
+        return std::to_string(seconds / 86400);
+    }
+
+    simdjson::ondemand::parser parser_;
+    std::array<std::string, 5> typeNames_;
+};
+
+// Whether both ways give the same rows, found once per size and run: the same
+// number, and simdjson's cells, converted to the code page, equal to the
+// reader's cell by cell. Without that the ratios would compare unlike work.
+struct SameRows
+{
     std::size_t rows = 0;
-    std::size_t bytes = 0;
-    std::size_t pumps = 0;
-    const std::function<void()> pump = [&] { ++pumps; };
-    // Bound by reference to the callback's own argument, so that the harness
-    // adds no move of seven cells to what the reader is charged with.
-    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow&& row) {
-        ++rows;
-        bytes += row.cells[3].size();
+    std::string difference; // empty when the rows agree
+};
+
+const SameRows& CheckSameRows(std::size_t megabytes)
+{
+    static std::map<std::size_t, SameRows> checks;
+    if (const auto found = checks.find(megabytes); found != checks.end())
+        return found->second;
+
+    SameRows& check = checks[megabytes];
+    if (FarmUtf8(megabytes).empty()) {
+        check.difference = "sample catalogue missing";
+        return check;
+    }
+    std::vector<CatalogueRow> ours;
+    ReadFarmRows(
+        FarmText(megabytes), [] {}, [&](CatalogueRow&& row) { ours.push_back(std::move(row)); });
+    std::vector<CatalogueRow> theirs;
+    SimdjsonFarmReader peer;
+    if (!peer.read(FarmUtf8(megabytes), [&](CatalogueRow&& row) { theirs.push_back(std::move(row)); })) {
+        check.difference = "simdjson rejects the catalogue";
+        return check;
+    }
+    check.rows = ours.size();
+    if (ours.empty() || ours.size() != theirs.size()) {
+        check.difference = "reader " + std::to_string(ours.size()) + " rows, simdjson " +
+                           std::to_string(theirs.size()) + " rows";
+        return check;
+    }
+    for (std::size_t r = 0; r < ours.size(); ++r)
+        for (std::size_t c = 0; c < ours[r].cells.size(); ++c)
+            if (Utf8ToAnsi(theirs[r].cells[c]) != ours[r].cells[c]) {
+                check.difference = "row " + std::to_string(r) + " cell " + std::to_string(c) + " differs";
+                return check;
+            }
+    return check;
+}
+
+std::size_t Megabytes(const benchmark::State& state)
+{
+    return static_cast<std::size_t>(state.range(0));
+}
+
+// CPU time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The farm catalogue read three ways in turn, within every pass, each way
+// timed on the thread's CPU clock: the reader on the converted text, the
+// whole load after the download (the conversion, then the reader), and the
+// peer, simdjson On-Demand on the UTF-8 text. The load of this shared machine
+// changes from second to second; taking turns lets it weigh on the three
+// alike, where benchmarks run one after another would each catch another
+// moment. Every other pass the order is reversed, so that no way always finds
+// the caches as the same other way left them. Rates count the UTF-8
+// catalogue's bytes; the x counters are the peer's time over the reader's and
+// over the load's.
+void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
+{
+    const SameRows& check = CheckSameRows(Megabytes(state));
+    if (!check.difference.empty()) {
+        state.SkipWithError(check.difference.c_str());
+        return;
+    }
+    const std::string& utf8 = FarmUtf8(Megabytes(state));
+    const std::string& text = FarmText(Megabytes(state));
+    SimdjsonFarmReader peer;
+    RowCounter counter;
+    double reader = 0;
+    double load = 0;
+    double simdjson = 0;
+    bool peerRejects = false;
+    auto timed = [](double& seconds, auto&& work) {
+        const double start = ThreadSeconds();
+        work();
+        seconds += ThreadSeconds() - start;
     };
+    auto readText = [&] { ReadFarmRows(text, counter.pump, counter.addRow); };
+    auto loadText = [&] {
+        const std::string converted = Utf8ToAnsi(utf8);
+        ReadFarmRows(converted, counter.pump, counter.addRow);
+    };
+    auto readPeer = [&] { peerRejects |= !peer.read(utf8, counter.addRow); };
+    bool reversed = false;
     for (auto _ : state) {
-        reader(text, pump, addRow);
-        benchmark::DoNotOptimize(bytes);
+        if (reversed) {
+            timed(simdjson, readPeer);
+            timed(load, loadText);
+            timed(reader, readText);
+        } else {
+            timed(reader, readText);
+            timed(load, loadText);
+            timed(simdjson, readPeer);
+        }
+        reversed = !reversed;
+        benchmark::DoNotOptimize(counter.bytes);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-    state.counters["rows_per_pass"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
-}
-
-void MemchrPass(benchmark::State& state, const std::string& text)
-{
-    for (auto _ : state) {
-        // A byte the catalogue never holds, so the pass reads every byte.
-        const void* hit = std::memchr(text.data(), '\x01', text.size());
-        benchmark::DoNotOptimize(hit);
+    if (peerRejects) {
+        state.SkipWithError("simdjson rejects the catalogue");
+        return;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-void BM_MemchrFarm(benchmark::State& state)
-{
-    MemchrPass(state, FarmText(static_cast<std::size_t>(state.range(0))));
-}
-BENCHMARK(BM_MemchrFarm)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
-
-void BM_ReadFarmRows(benchmark::State& state)
-{
-    Read(state, FarmText(static_cast<std::size_t>(state.range(0))), ReadFarmRows);
+    const double megabytes =
+        static_cast<double>(state.iterations()) * static_cast<double>(utf8.size()) / kMegabyte;
+    state.counters["reader_MBps"] = megabytes / reader;
+    state.counters["load_MBps"] = megabytes / load;
+    state.counters["simdjson_MBps"] = megabytes / simdjson;
+    state.counters["reader_x"] = simdjson / reader;
+    state.counters["load_x"] = simdjson / load;
 }
 // Long enough at 50 MB for a steady figure on a busy machine.
-BENCHMARK(BM_ReadFarmRows)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FarmReaderAgainstSimdjson)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // What handing the rows on costs by itself: as many rows as the text holds
 // kept records, built cell by cell and passed through the readers' row
 // callback, with no reading at all. The cells are copied from the text's
 // first few rows, which stay in the cache, so this is a floor: no farm reader
-// with this row hand-off can beat it. Byte rates count the whole text.
+// with this row hand-off can beat it.
 void BM_FarmRowHandOff(benchmark::State& state)
 {
-    const std::string& text = FarmText(static_cast<std::size_t>(state.range(0)));
     std::vector<CatalogueRow> cut;
     ReadFarmRows(
-        text, [] {}, [&](CatalogueRow&& row) { cut.push_back(std::move(row)); });
+        FarmText(Megabytes(state)), [] {}, [&](CatalogueRow&& row) { cut.push_back(std::move(row)); });
     constexpr std::size_t kHotRows = 64;
     if (cut.size() < kHotRows) {
         state.SkipWithError("sample catalogue missing");
@@ -150,32 +382,34 @@ void BM_FarmRowHandOff(benchmark::State& state)
                          row.cells[6]});
     }
 
-    std::size_t rows = 0;
-    std::size_t bytes = 0;
-    const std::function<void(CatalogueRow)> addRow = [&](CatalogueRow&& row) {
-        ++rows;
-        bytes += row.cells[3].size();
-    };
+    RowCounter counter;
     for (auto _ : state) {
         for (const auto& c : cells)
-            addRow(CatalogueRow{{std::string(c[0]), std::string(c[1]), std::string(c[2]), std::string(c[3]),
-                                 std::string(c[4]), std::string(c[5]), std::string(c[6])}});
-        benchmark::DoNotOptimize(bytes);
+            counter.addRow(
+                CatalogueRow{{std::string(c[0]), std::string(c[1]), std::string(c[2]), std::string(c[3]),
+                              std::string(c[4]), std::string(c[5]), std::string(c[6])}});
+        benchmark::DoNotOptimize(counter.bytes);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    Report(state, FarmUtf8(Megabytes(state)).size(), counter);
 }
 BENCHMARK(BM_FarmRowHandOff)->Arg(5)->Arg(50)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void BM_MemchrPasture(benchmark::State& state)
 {
-    MemchrPass(state, PastureText(static_cast<std::size_t>(state.range(0))));
+    const std::string& text = PastureText(Megabytes(state));
+    for (auto _ : state) {
+        // A byte the catalogue never holds, so the pass reads every byte.
+        const void* hit = std::memchr(text.data(), '\x01', text.size());
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_MemchrPasture)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPastureRows(benchmark::State& state)
 {
-    Read(state, PastureText(static_cast<std::size_t>(state.range(0))), ReadPastureRows);
+    const std::string& text = PastureText(Megabytes(state));
+    Read(state, text, ReadPastureRows);
 }
 BENCHMARK(BM_ReadPastureRows)->Arg(5)->Unit(benchmark::kMillisecond);
 
@@ -206,8 +440,8 @@ void BM_FarmUnclosedRecords(benchmark::State& state)
 }
 BENCHMARK(BM_FarmUnclosedRecords)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's byte rate so that the readers can be set against the
-// memchr pass of the same run.
+// Keeps each run's counters, the median's when runs are repeated, for the
+// summary at the end.
 class RateReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -216,51 +450,70 @@ public:
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto rate = run.counters.find("bytes_per_second");
-            if ((single || median) && !run.error_occurred && rate != run.counters.end())
-                rates_[run.run_name.function_name + "/" + run.run_name.args] = rate->second.value;
+            if ((single || median) && !run.error_occurred)
+                for (const auto& [name, counter] : run.counters)
+                    counters_[run.run_name.function_name + "/" + run.run_name.args + "/" + name] =
+                        counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printSummary() const
     {
+        constexpr const char* kPaired = "BM_FarmReaderAgainstSimdjson";
         for (const char* size : {"5", "50"}) {
-            const double farm = rate("BM_ReadFarmRows", size);
-            const double memchrRate = rate("BM_MemchrFarm", size);
-            if (farm > 0 && memchrRate > 0)
+            const double peer = counter(kPaired, size, "simdjson_MBps");
+            const double reader = counter(kPaired, size, "reader_MBps");
+            const double load = counter(kPaired, size, "load_MBps");
+            if (peer > 0) {
+                const double readerTimes = counter(kPaired, size, "reader_x");
+                const double loadTimes = counter(kPaired, size, "load_x");
                 std::printf(
-                    "farm reader %s MB: %.0f MB/s, memchr %.0f MB/s, %.1f %% of memchr (goal 7 %%): %s\n",
-                    size, farm / kMegabyte, memchrRate / kMegabyte, 100 * farm / memchrRate,
-                    farm >= 0.07 * memchrRate ? "met" : "NOT met");
-            const double handOff = rate("BM_FarmRowHandOff", size);
-            if (handOff > 0 && memchrRate > 0)
-                std::printf(
-                    "  row hand-off alone %s MB: %.0f MB/s, %.1f %% of memchr; the reader reaches %.0f %% "
-                    "of it\n",
-                    size, handOff / kMegabyte, 100 * handOff / memchrRate, 100 * farm / handOff);
+                    "farm catalogue %s MB, %zu rows read alike both ways; MB/s of its UTF-8 text, CPU "
+                    "time:\n",
+                    size, CheckSameRows(std::stoul(size)).rows);
+                std::printf("  simdjson On-Demand %.0f MB/s\n", peer);
+                std::printf("  reader %.0f MB/s, %.2fx simdjson (goal at least 1.5x): %s\n", reader,
+                            readerTimes, readerTimes >= 1.5 ? "met" : "NOT met");
+                std::printf("  conversion and reader %.0f MB/s, %.2fx simdjson (goal at least 1.2x): %s\n",
+                            load, loadTimes, loadTimes >= 1.2 ? "met" : "NOT met");
+            }
+            const double handOff = counter("BM_FarmRowHandOff", size, "bytes_per_second") / kMegabyte;
+            if (handOff > 0 && reader > 0)
+                std::printf("  row hand-off alone %.0f MB/s; the reader reaches %.0f %% of it\n", handOff,
+                            100 * reader / handOff);
         }
-        const double small = rate("BM_ReadFarmRows", "5");
-        const double large = rate("BM_ReadFarmRows", "50");
+        const double small = counter(kPaired, "5", "reader_MBps");
+        const double large = counter(kPaired, "50", "reader_MBps");
         if (small > 0 && large > 0)
             std::printf("farm reader time per MB, 50 MB against 5 MB: %.2fx (goal at most 1.3x): %s\n",
                         small / large, small / large <= 1.3 ? "met" : "NOT met");
     }
 
 private:
-    double rate(const std::string& function, const std::string& args) const
+    double counter(const std::string& function, const std::string& args, const std::string& name) const
     {
-        const auto found = rates_.find(function + "/" + args);
-        return found == rates_.end() ? 0 : found->second;
+        const auto found = counters_.find(function + "/" + args + "/" + name);
+        return found == counters_.end() ? 0 : found->second;
     }
 
-    std::map<std::string, double> rates_;
+    std::map<std::string, double> counters_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // glibc hands blocks above 32 MB straight back to the system, so that
+    // every 50 MB pass of the load would convert into fresh pages, while
+    // simdjson's parser keeps its buffers from pass to pass. On this kind of
+    // virtual machine a fresh page costs tens of microseconds, several times
+    // the work being measured; keeping freed blocks treats both alike, as the
+    // 5 MB passes already are.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -7,6 +7,7 @@
 
 #include "Cp936Decoder.h"
 #include "Cp936Encoder.h"
+#include "MarkerFinder.h" // VELKOR_HAVE_SSE2 and its intrinsics
 #include "Utf8Encode.h"
 
 namespace {
@@ -24,6 +25,43 @@ int AsciiBytesBefore(std::uint64_t high)
         return std::countl_zero(high) / 8;
 }
 
+// Copies the run of ASCII bytes that starts at `in`, block by block while a
+// whole block of input remains. `out` has room for the rest of the input.
+void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
+{
+#ifdef VELKOR_HAVE_SSE2
+    while (end - in >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (high != 0) {
+            const int ascii = std::countr_zero(high);
+            in += ascii;
+            out += ascii;
+            return;
+        }
+        in += 16;
+        out += 16;
+    }
+#endif
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        std::memcpy(out, in, 8);
+        const std::uint64_t high = word & kHighBits;
+        if (high != 0) {
+            const int ascii = AsciiBytesBefore(high);
+            in += ascii;
+            out += ascii;
+            return;
+        }
+        in += 8;
+        out += 8;
+    }
+    while (in != end && *in < 0x80)
+        *out++ = static_cast<char>(*in++);
+}
+
 } // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8)
@@ -33,46 +71,66 @@ std::string Utf8ToAnsi(std::string_view utf8)
     const auto* const end = in + utf8.size();
 
     // No character takes more bytes in code page 936 than in UTF-8, so the
-    // output never overtakes the input: the loop writes eight ASCII bytes or a
-    // whole character without a check.
+    // output never overtakes the input: the loop copies a block of ASCII bytes
+    // or writes a whole character without a check, a block only while as many
+    // input bytes remain.
     std::string ansi(utf8.size(), '\0');
     char* out = ansi.data();
     while (in != end) {
         if (*in < 0x80) {
-            while (end - in >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, in, 8);
-                std::memcpy(out, in, 8);
-                const std::uint64_t high = word & kHighBits;
-                const int ascii = high == 0 ? 8 : AsciiBytesBefore(high);
-                in += ascii;
-                out += ascii;
-                if (ascii != 8)
-                    break;
-            }
-            while (in != end && *in < 0x80)
-                *out++ = static_cast<char>(*in++);
+            CopyAscii(in, end, out);
             continue;
         }
 
         // Names run several characters long: stay here until the next ASCII byte.
-        do {
-            // Lenient decoding: the opening byte's bit 0x20 alone decides the
-            // length, and the character is the low 16 bits of the payload.
-            const unsigned opening = *in;
-            const std::ptrdiff_t length = (opening & 0x20) ? 3 : 2;
-            if (end - in < length)
-                return {};
-            unsigned unit = opening & 0x3F;
-            for (std::ptrdiff_t k = 1; k < length; ++k) {
-                const unsigned further = in[k];
-                if ((further & 0xC0) != 0x80)
-                    return {};
-                unit = unit << 6 | (further & 0x3F);
+        for (;;) {
+            // Chinese names are mostly three-byte sequences that the code page
+            // holds as double-byte characters: each read with one load, which
+            // also tells whether the name goes on behind it.
+            if constexpr (std::endian::native == std::endian::little) {
+                if (end - in >= 4) {
+                    std::uint32_t bytes;
+                    std::memcpy(&bytes, in, 4);
+                    if ((bytes & 0x00C0C020) == 0x00808020) {
+                        const std::uint16_t packed = encoder.packed(static_cast<char16_t>(
+                            (bytes & 0x0F) << 12 | (bytes >> 2 & 0x0FC0) | (bytes >> 16 & 0x3F)));
+                        if (packed >= Cp936Encoder::kFirstPair) {
+                            out[0] = static_cast<char>(packed >> 8);
+                            out[1] = static_cast<char>(packed & 0xFF);
+                            in += 3;
+                            out += 2;
+                            if (bytes & 0x80000000)
+                                continue;
+                            break;
+                        }
+                    }
+                }
             }
-            in += length;
+            // Lenient decoding: the opening byte's bit 0x20 alone decides the
+            // length, and the character is the low 16 bits of the payload, so
+            // of a three-byte opening only the low four bits count.
+            const unsigned opening = *in;
+            unsigned unit;
+            if (opening & 0x20) {
+                if (end - in < 3)
+                    return {};
+                const unsigned second = in[1];
+                const unsigned third = in[2];
+                if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+                    return {};
+                unit = (opening & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
+                in += 3;
+            } else {
+                if (end - in < 2)
+                    return {};
+                const unsigned second = in[1];
+                if ((second & 0xC0) != 0x80)
+                    return {};
+                unit = (opening & 0x3F) << 6 | (second & 0x3F);
+                in += 2;
+            }
 
-            const std::uint16_t packed = encoder.packed(static_cast<char16_t>(unit & 0xFFFF));
+            const std::uint16_t packed = encoder.packed(static_cast<char16_t>(unit));
             if (packed >= Cp936Encoder::kFirstPair) {
                 out[0] = static_cast<char>(packed >> 8);
                 out[1] = static_cast<char>(packed & 0xFF);
@@ -80,7 +138,9 @@ std::string Utf8ToAnsi(std::string_view utf8)
             } else {
                 *out++ = static_cast<char>(packed);
             }
-        } while (in != end && *in >= 0x80);
+            if (in == end || *in < 0x80)
+                break;
+        }
     }
     ansi.resize(static_cast<std::size_t>(out - ansi.data()));
     return ansi;

@@ -1,6 +1,8 @@
 #include "CatalogueReader.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -100,16 +102,41 @@ constexpr FieldCut exp(R"("exp":)", ",");
                          std::string(price), std::string(experience), std::move(validDays)}};
 }
 
-// The item text with every "}, deleted. Most catalogues hold none, and then
-// the text is used where it stands; otherwise `storage` receives the mended copy.
-std::string_view WithoutJoints(std::string_view items, std::string& storage)
+// Every "}, is deleted from the item text before any record is read. Most
+// catalogues hold none, and then the text is read where it stands. The usual
+// record layout below holds none either, nor do the `[` before the first such
+// record and the `, ` between them; so while the reading stays in that layout
+// the search is put off, and it runs once, over the rest of the text, when
+// the reading first leaves the layout. The text before the first joint reads
+// the same with the joints deleted or not.
+class Joints
 {
-    const std::size_t first = farm::jointFinder.find(items);
-    if (first == npos || items.substr(0, first).find('\0') != npos)
-        return items;
-    storage = ReplaceText(items, farm::joint, {});
-    return storage;
-}
+public:
+    explicit Joints(std::string_view items) : items_(items) {}
+
+    std::string_view items() const { return items_; }
+
+    // The item text to read from `pos` on, which must be a position before
+    // which the text is known to hold no joint.
+    std::string_view settle(std::size_t pos)
+    {
+        if (settled_)
+            return items_;
+        settled_ = true;
+        const std::size_t first = farm::jointFinder.find(items_, pos);
+        // A zero byte before the first joint ends the deletion there.
+        if (first != npos && items_.substr(0, first).find('\0') == npos) {
+            mended_ = ReplaceText(items_, farm::joint, {});
+            items_ = mended_;
+        }
+        return items_;
+    }
+
+private:
+    std::string_view items_;
+    std::string mended_;
+    bool settled_ = false;
+};
 
 // The validity is whatever follows "valid": up to the end of the record text;
 // without the marker the count still drops the marker's length less one.
@@ -146,15 +173,19 @@ public:
         return closedAt_;
     }
 
-    // Whether `, {"FBPrice":` stands at pos, behind a record closed in the
-    // usual layout: its brace is then the first record start from pos.
-    bool followedByRecord(std::string_view items, std::size_t pos)
+    // The next record's start when the bytes at `pos` lead to it in the usual
+    // layout: `[{"FBPrice":` opening the item text, or `, {"FBPrice":` behind
+    // a record closed in that layout. Its brace is then the first record start
+    // from pos. npos otherwise.
+    std::size_t nextRecord(std::string_view items, std::size_t pos)
     {
-        if (closedAt_ == npos || pos != closedAt_ + 1)
-            return false;
-        p_ = items.data() + pos;
         end_ = items.data() + items.size();
-        return literal(R"(, {"FBPrice":)");
+        p_ = items.data() + pos;
+        if (pos == 0)
+            return literal(R"([{"FBPrice":)") ? 1 : npos;
+        if (closedAt_ == npos || pos != closedAt_ + 1)
+            return npos;
+        return literal(R"(, {"FBPrice":)") ? pos + 2 : npos;
     }
 
 private:
@@ -170,20 +201,26 @@ private:
     bool number(std::string_view& value)
     {
         const char* const first = p_;
-#ifdef VELKOR_HAVE_SSE2
-        if (end_ - p_ >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-            const auto digits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
-                                                _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)))));
-            const auto length = static_cast<std::size_t>(std::countr_one(digits));
-            if (length < 16) {
-                p_ += length;
-                value = std::string_view(first, length);
-                return length != 0;
+        // Eight bytes at once, mostly the whole number and what ends it. A
+        // byte is a digit when its high bit is clear and stays clear both
+        // with 0x46 added (0x3A and up reach it) and with 0x30 taken away
+        // (below 0x30 wraps); carries and borrows only run from a non-digit
+        // byte into later ones, so the first flagged byte is the first non-digit.
+        if (end_ - p_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const std::uint64_t others =
+                (word | (word + 0x4646464646464646ULL) | (word - 0x3030303030303030ULL)) &
+                0x8080808080808080ULL;
+            if constexpr (std::endian::native == std::endian::little) {
+                if (others != 0) {
+                    const auto length = static_cast<std::size_t>(std::countr_zero(others) / 8);
+                    p_ += length;
+                    value = std::string_view(first, length);
+                    return length != 0;
+                }
             }
         }
-#endif
         while (p_ != end_ && static_cast<unsigned char>(*p_ - '0') <= 9)
             ++p_;
         value = std::string_view(first, static_cast<std::size_t>(p_ - first));
@@ -245,10 +282,9 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
                   const std::function<void(CatalogueRow)>& addRow)
 {
     std::string_view rest = text;
-    const std::string_view cut = farm::itemText(rest);
+    Joints joints(farm::itemText(rest));
     pump();
-    std::string mended;
-    const std::string_view items = WithoutJoints(cut, mended);
+    std::string_view items = joints.items();
 
     ForwardSearch anyRecord(farm::anyRecord);
     ForwardSearch recordStart(farm::recordStart);
@@ -259,9 +295,13 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
     for (;;) {
         // A record start holds "FBPrice": itself, so the loop condition needs
         // a search of its own only once no record start is left. Records
-        // mostly follow each other as `, {"FBPrice":`, and then the next one
+        // mostly follow each other in the usual layout, and then the next one
         // starts right there.
-        const std::size_t start = usual.followedByRecord(items, pos) ? pos + 2 : recordStart.next(items, pos);
+        std::size_t start = usual.nextRecord(items, pos);
+        if (start == npos) {
+            items = joints.settle(pos);
+            start = recordStart.next(items, pos);
+        }
         if (start == npos) {
             if (anyRecord.next(items, pos) != npos)
                 pump();
@@ -280,6 +320,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
             continue;
         }
 
+        items = joints.settle(pos);
         std::string_view record;
         if (const std::size_t end = recordEnd.next(items, pos); end != npos) {
             // Skip rule a. The marker holds no brace, so an occurrence that

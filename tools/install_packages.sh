@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config python3 curl
-    qt6-base-dev qt6-l10n-tools libboost1.74-dev libgtest-dev libbenchmark-dev
+    qt6-base-dev qt6-l10n-tools libboost1.74-dev libgtest-dev libbenchmark-dev libsimdjson-dev
     clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
     xvfb xauth imagemagick xdotool xclip
     fonts-arphic-uming fonts-wqy-microhei

@@ -124,8 +124,8 @@ TEST(ReaderReference, PastureOnGeneratedTexts)
 // Records in the game's own layout, each changed at one place where a block
 // compare could misread it: long names and numbers, closing quotes and braces
 // as trail bytes, lone lead bytes, records that run into the next one. Each is
-// read in the middle of a catalogue, so that whole blocks lie behind it, and
-// at its very end.
+// read in the middle of a catalogue, so that whole blocks lie behind it, at
+// its very end, and behind another record with joints further on.
 TEST(ReaderReference, UsualLayoutEdges)
 {
     auto record = [](std::string desc, std::string name, std::string exp = "60", std::string id = "2001",
@@ -154,10 +154,18 @@ TEST(ReaderReference, UsualLayoutEdges)
         R"({"FBPrice": 0, "desc": "a", "exp": 60, "id": 1, "name": "b", "price": 2, "type": 3, "valid": 4, "x": 1})",
     };
     const std::string after = record(chinese, chinese);
+    // The last two texts put joints, which are deleted before any record is
+    // read, behind records read in the usual layout: further on, and right
+    // behind one, where deleting it makes the next record start.
+    const std::string jointLater = R"(, {"FBPrice": 1"}, "exp": 5, "id": 3"},}]}</item_info>)";
+    const std::string jointStart = R"({"},)" + after.substr(1) + "]}</item_info>";
     for (const std::string& c : cases)
-        for (const std::string& joint : {", "s, ","s, ""s, "\xB1"s})
-            for (const std::string& text : {R"({"item_info": [)" + c + joint + after + "]}</item_info>",
-                                            R"({"item_info": [)" + c + "</item_info>"})
+        for (const std::string& joint : {", "s, ","s, ""s, "\xB1"s, R"("}, )"s})
+            for (const std::string& text :
+                 {R"({"item_info": [)" + c + joint + after + "]}</item_info>",
+                  R"({"item_info": [)" + c + "</item_info>",
+                  R"({"item_info": [)" + after + ", " + c + joint + after + jointLater,
+                  R"({"item_info": [)" + after + ", " + c + jointStart})
                 EXPECT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text).rows)
                     << testing::PrintToString(text);
 }
