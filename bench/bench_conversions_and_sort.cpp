@@ -42,11 +42,12 @@ std::string MakeCatalogueText()
     Lcg random;
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data><item_info>{\"item_info\": [";
     for (int i = 0; i < 12000; ++i) {
-        text += "{\"FBPrice\": " + std::to_string(random.next(50)) + ", \"desc\": \"" + ChineseName(random, 2, 4)
-                + "\", \"exp\": " + std::to_string(random.next(500)) + ", \"id\": " + std::to_string(1000 + i)
-                + ", \"name\": \"" + ChineseName(random, 2, 5) + "\", \"price\": "
-                + std::to_string(random.next(2000) * 100) + ", \"type\": " + std::to_string(1 + random.next(4))
-                + ", \"valid\": " + std::to_string(random.next(3) * 2592000) + "},\n";
+        text += "{\"FBPrice\": " + std::to_string(random.next(50)) + ", \"desc\": \"" +
+                ChineseName(random, 2, 4) + "\", \"exp\": " + std::to_string(random.next(500)) +
+                ", \"id\": " + std::to_string(1000 + i) + ", \"name\": \"" + ChineseName(random, 2, 5) +
+                "\", \"price\": " + std::to_string(random.next(2000) * 100) +
+                ", \"type\": " + std::to_string(1 + random.next(4)) +
+                ", \"valid\": " + std::to_string(random.next(3) * 2592000) + "},\n";
     }
     text += "]}</item_info></data>\n";
     return text;
@@ -163,7 +164,8 @@ public:
         const double bytes = static_cast<double>(CatalogueText().size());
         const double ourRate = bytes / ours->second;
         const double ratio = library->second / ours->second;
-        std::printf("Utf8ToAnsi %.2f GB/s, glibc iconv %.2f GB/s (10^9 bytes, CPU time), ratio %.2fx; goal 1.5 GB/s and 2.5x: %s\n",
+        std::printf("Utf8ToAnsi %.2f GB/s, glibc iconv %.2f GB/s (10^9 bytes, CPU time), ratio %.2fx; goal "
+                    "1.5 GB/s and 2.5x: %s\n",
                     ourRate / 1e9, bytes / library->second / 1e9, ratio,
                     ourRate >= 1.5e9 && ratio >= 2.5 ? "met" : "NOT met");
     }

@@ -12,4 +12,8 @@ struct CatalogueRow
 };
 
 // Which catalogue a load fetches.
-enum class CatalogueKind : int { Farm = 8, Pasture = 9 };
+enum class CatalogueKind : int
+{
+    Farm = 8,
+    Pasture = 9
+};

@@ -18,8 +18,8 @@ char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t count)
     char* out = reinterpret_cast<char*>(output);
     std::size_t outLeft = sizeof output;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
-        || sizeof output - outLeft != 2)
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+        sizeof output - outLeft != 2)
         return Cp936Decoder::kNone;
     return static_cast<char16_t>(output[0] | output[1] << 8);
 }
@@ -42,7 +42,8 @@ Cp936Decoder::Cp936Decoder()
     pairs_.fill(kNone);
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-            const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+            const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                            static_cast<unsigned char>(trail)};
             if (isTrail(bytes[1]))
                 pairs_[(lead - 0x81) * 256 + trail] = DecodeOne(cd.get(), bytes, 2);
         }

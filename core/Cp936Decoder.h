@@ -22,7 +22,10 @@ public:
     // kNone for lead bytes and for bytes that are no character on their own.
     char16_t single(unsigned char b) const { return single_[b]; }
     // For a lead byte followed by a trail byte; kNone where the pair is unassigned.
-    char16_t pair(unsigned char lead, unsigned char trail) const { return pairs_[(lead - 0x81) * 256 + trail]; }
+    char16_t pair(unsigned char lead, unsigned char trail) const
+    {
+        return pairs_[(lead - 0x81) * 256 + trail];
+    }
 
 private:
     Cp936Decoder();

@@ -19,7 +19,9 @@ namespace {
 class CLocaleScope final
 {
 public:
-    CLocaleScope() : locale_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(locale_ ? uselocale(locale_) : nullptr) {}
+    CLocaleScope()
+        : locale_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(locale_ ? uselocale(locale_) : nullptr)
+    {}
     ~CLocaleScope()
     {
         if (locale_) {

@@ -64,8 +64,7 @@ const std::string& Cell(const CatalogueRow& row, int column)
 
 InvalidInteger::InvalidInteger(const std::string& cell)
     : std::runtime_error("'" + cell + "' is not a valid integer value")
-{
-}
+{}
 
 bool IsNumericColumn(int column)
 {

@@ -24,12 +24,12 @@
 #include <vector>
 
 #include <QAbstractItemModelTester>
-#include <QRegularExpression>
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -43,8 +43,7 @@
 #include "Unit2.h"
 #include "WindowTestMain.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -98,7 +97,9 @@ std::optional<DelayingCatalogueServer::Catalogue> MakeCatalogue(std::uint64_t se
                            (static_cast<std::uint64_t>(load->number) << 8) ^
                            static_cast<std::uint64_t>(earlier) ^ (load->farm ? 0x5A5A'0000'0000'0000ull : 0));
     const auto percent = [&random] { return std::uniform_int_distribution<int>(0, 99)(random); };
-    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
 
     const int fate = percent();
     if (fate < 4)
@@ -110,7 +111,8 @@ std::optional<DelayingCatalogueServer::Catalogue> MakeCatalogue(std::uint64_t se
 
     DelayingCatalogueServer::Catalogue catalogue;
     std::string& body = catalogue.body;
-    body = load->farm ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data><item_info>{\"item_info\": [" : "[";
+    body =
+        load->farm ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data><item_info>{\"item_info\": [" : "[";
     for (int r = 0; r < records; ++r) {
         const std::string id = std::to_string(first + r);
         const bool freeItem = percent() < 8;
@@ -121,9 +123,9 @@ std::optional<DelayingCatalogueServer::Catalogue> MakeCatalogue(std::uint64_t se
         if (load->farm) {
             // Suit series as UTF-8, Chinese among them: the farm text is converted.
             const char* desc = percent() < 50 ? "\xE6\x98\xA5\xE5\xA4\xA9" : "Summer";
-            body += "{\"FBPrice\": 0, \"desc\": \"" + std::string(desc) + "\", \"exp\": " + exp + ", \"id\": " + id +
-                    ", \"name\": \"item " + id + "\", \"price\": " + price + ", \"type\": " +
-                    std::to_string(pick(1, 5)) + ", \"valid\": " + valid + "}, ";
+            body += "{\"FBPrice\": 0, \"desc\": \"" + std::string(desc) + "\", \"exp\": " + exp +
+                    ", \"id\": " + id + ", \"name\": \"item " + id + "\", \"price\": " + price +
+                    ", \"type\": " + std::to_string(pick(1, 5)) + ", \"valid\": " + valid + "}, ";
         } else {
             // The pasture text is taken as code page 936 as it stands.
             const char* desc = percent() < 50 ? "\xC4\xC1\xB3\xA1" : "Ranch";
@@ -161,7 +163,8 @@ private slots:
         seed = EnvironmentNumber("VELKOR_STRESS_SEED", std::random_device{}());
         totalActions = static_cast<int>(EnvironmentNumber("VELKOR_STRESS_ACTIONS", 400));
         std::printf("LoadStressTest: seed %llu, %d actions (VELKOR_STRESS_SEED=%llu replays this run)\n",
-                    static_cast<unsigned long long>(seed), totalActions, static_cast<unsigned long long>(seed));
+                    static_cast<unsigned long long>(seed), totalActions,
+                    static_cast<unsigned long long>(seed));
         std::fflush(stdout);
         random.seed(seed);
         QApplication::setQuitOnLastWindowClosed(false);
@@ -169,7 +172,9 @@ private slots:
             [this](const QString&, const QString& text) { errorTexts.push_back(text); });
         const std::uint64_t catalogueSeed = seed;
         server = std::make_unique<DelayingCatalogueServer>(
-            [catalogueSeed](std::string_view path, int earlier) { return MakeCatalogue(catalogueSeed, path, earlier); },
+            [catalogueSeed](std::string_view path, int earlier) {
+                return MakeCatalogue(catalogueSeed, path, earlier);
+            },
             seed ^ 0xC0FFEE, std::chrono::milliseconds(15));
     }
 
@@ -201,15 +206,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(Settled(), 60'000);
             CheckSettledList();
             if (QTest::currentTestFailed()) {
-                std::printf("LoadStressTest: failed in round %d after %d actions, seed %llu\n", rounds, actionsDone,
-                            static_cast<unsigned long long>(seed));
+                std::printf("LoadStressTest: failed in round %d after %d actions, seed %llu\n", rounds,
+                            actionsDone, static_cast<unsigned long long>(seed));
                 return;
             }
         }
-        std::printf("LoadStressTest: %d actions in %d rounds; %d farm and %d pasture loads started, %zu catalogues "
-                    "served, %d rows checked, %d header clicks, %zu error boxes, %d windows closed while loading\n",
-                    actionsDone, rounds, farmLoads, pastureLoads, server->ServedSoFar().size(), rowsChecked,
-                    headerClicks, errorTexts.size(), windowsClosed);
+        std::printf(
+            "LoadStressTest: %d actions in %d rounds; %d farm and %d pasture loads started, %zu catalogues "
+            "served, %d rows checked, %d header clicks, %zu error boxes, %d windows closed while loading\n",
+            actionsDone, rounds, farmLoads, pastureLoads, server->ServedSoFar().size(), rowsChecked,
+            headerClicks, errorTexts.size(), windowsClosed);
     }
 
 private:
@@ -311,7 +317,8 @@ private:
         const int left = header->sectionViewportPosition(column);
         const int width = header->sectionSize(column);
         if (left >= 0 && left + width / 2 < header->viewport()->width())
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(left + width / 2, header->height() / 2));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(left + width / 2, header->height() / 2));
         else
             emit header->sectionClicked(column);
     }
@@ -394,10 +401,11 @@ private:
                          qPrintable(QStringLiteral("rows of %1 are missing from the middle of its tail")
                                         .arg(QString::fromStdString(catalogue.path))));
             if (catalogue.sendingFrom > lastClear)
-                QVERIFY2(shown == kept.size(), qPrintable(QStringLiteral("%1 of %2 rows of %3 are in the list")
-                                                              .arg(shown)
-                                                              .arg(kept.size())
-                                                              .arg(QString::fromStdString(catalogue.path))));
+                QVERIFY2(shown == kept.size(),
+                         qPrintable(QStringLiteral("%1 of %2 rows of %3 are in the list")
+                                        .arg(shown)
+                                        .arg(kept.size())
+                                        .arg(QString::fromStdString(catalogue.path))));
         }
 
         if (loadsThisWindow > 0)

@@ -22,8 +22,7 @@
 #endif
 #endif
 
-namespace
-{
+namespace {
 
 // ThreadSanitizer's exit code for a process in which it reported something.
 constexpr int ReportedExitCode = 66;
@@ -35,8 +34,7 @@ class PostingThread final : public QThread
 public:
     PostingThread(QObject& receiver, bool writeAfterPosting)
         : receiver_(receiver), writeAfterPosting_(writeAfterPosting)
-    {
-    }
+    {}
 
 protected:
     void run() override
@@ -102,7 +100,8 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {mode});
         QVERIFY(child.waitForFinished(60'000));
         const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == exitCode, output.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == exitCode,
+                 output.constData());
     }
 };
 

@@ -58,6 +58,7 @@ void ExpectCases(const Case* begin, const Case* end, std::string (*convert)(std:
 
 TEST(Utf8ToAnsi, DecodesLeniently)
 {
+    // clang-format off
     const Case cases[] = {
         {"empty", "", ""},
         {"ascii unchanged", "<item_info>{\"id\":\"1\"}", "<item_info>{\"id\":\"1\"}"},
@@ -72,12 +73,14 @@ TEST(Utf8ToAnsi, DecodesLeniently)
         {"euro sign is byte 0x80", "\xE2\x82\xAC", "\x80"},
         {"two-byte character with a double-byte form", "\xC2\xB7", "\xA1\xA4"},
     };
+    // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
 TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
 {
     const std::string longAscii(100, 'a');
+    // clang-format off
     const Case cases[] = {
         {"bad further byte of two", "abc\xC3(def", ""},
         {"bad second byte of three", "\xE4(\xAD", ""},
@@ -91,11 +94,13 @@ TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
         {"ends after a four-byte sequence", "\xF4\xB8\xAD\x81", ""},
         {"emoji at the end", "ok \xF0\x9F\x98\x80", ""},
     };
+    // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
 TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
 {
+    // clang-format off
     const Case cases[] = {
         {"surrogate high half", "\xED\xA0\x80", "?"},
         {"surrogate low half", "\xED\xBF\xBF", "?"},
@@ -106,6 +111,7 @@ TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
         {"zero-width character is not dropped", "a\xE2\x80\x8B" "b", "a?b"},
         {"byte order mark", "\xEF\xBB\xBFx", "?x"},
     };
+    // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
@@ -134,7 +140,8 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
         ++converted;
         const std::string actual = Utf8ToAnsi(utf8);
         if (actual != expected && ++mismatches <= 5)
-            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << Hex(actual) << "vs " << Hex(expected);
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << Hex(actual) << "vs "
+                          << Hex(expected);
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(converted, 20000);
@@ -164,6 +171,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
 
 TEST(AnsiToUtf8, RoundTripsConvertedText)
 {
+    // clang-format off
     const std::string texts[] = {
         "",
         "plain ascii 123",
@@ -171,6 +179,7 @@ TEST(AnsiToUtf8, RoundTripsConvertedText)
         "price \xE2\x82\xAC" "5 \xC2\xB7 \xE2\x80\xA6",
         "nul\0inside"s,
     };
+    // clang-format on
     for (const std::string& text : texts) {
         const std::string ansi = Utf8ToAnsi(text);
         EXPECT_EQ(AnsiToUtf8(ansi), text) << Hex(text);
@@ -197,6 +206,7 @@ TEST(AnsiToUtf8, EveryDoubleByteCharacterRoundTrips)
 TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
 {
     const std::string fffd = "\xEF\xBF\xBD";
+    // clang-format off
     const Case cases[] = {
         {"byte 0xFF", "a\xFF" "b", "a" + fffd + "b"},
         {"lead byte at the end", "ab\xB1", "ab" + fffd},
@@ -207,5 +217,6 @@ TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
         {"unassigned pair with a high trail is one character", "\xAA\xA1" "z", fffd + "z"},
         {"zero byte kept", "\xB1\0"s, fffd + "\0"s},
     };
+    // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), AnsiToUtf8);
 }

@@ -65,10 +65,12 @@ TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
         const char* cell;
         const char* key;
     } cases[] = {
-        {"5", "0000000005"},           {"-5", "-0000000005"},         {"0", "0000000000"},
-        {"10", "0000000010"},          {"010", "0000000010"},         {"+10", "0000000010"},
-        {" 10", "0000000010"},         {"$A", "0000000010"},          {"2147483647", "2147483647"},
-        {"-2147483648", "-2147483648"}, {"$FFFFFFFF", "-0000000001"},
+        {"5", "0000000005"},          {"-5", "-0000000005"},
+        {"0", "0000000000"},          {"10", "0000000010"},
+        {"010", "0000000010"},        {"+10", "0000000010"},
+        {" 10", "0000000010"},        {"$A", "0000000010"},
+        {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"},
+        {"$FFFFFFFF", "-0000000001"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SortKey(RowsWith(kPrice, {c.cell})[0], kPrice), c.key) << c.cell;
@@ -104,13 +106,13 @@ TEST(SortKeys, CompareKeysFoldsLettersAndPutsPrefixesFirst)
     } cases[] = {
         {"abc", "ABC", 0},
         {"ab", "abc", -1},
-        {"ax", "_x", -1},      // 'X' < '_' once folded; unfolded it would be the other way
+        {"ax", "_x", -1}, // 'X' < '_' once folded; unfolded it would be the other way
         {"", "a", -1},
         {"", "", 0},
         {"Z", "[", -1},
         {"z", "[", -1},
         {"~", "a", 1},
-        {"\xB1\xB3", "z", 1},  // bytes count unsigned
+        {"\xB1\xB3", "z", 1}, // bytes count unsigned
         {"\xB1\xB3", "\xB9\xB7", -1},
         {"-0000000001", "0000000000", -1},
     };
@@ -132,8 +134,8 @@ TEST(SortRows, NumericColumnAscendingAndDescending)
 TEST(SortRows, TypeNamesInCodePageOrder)
 {
     // "栅栏", "-", "屋子", "背景", "狗窝" in code page 936.
-    std::vector<CatalogueRow> rows =
-        RowsWith(kType, {"\xD5\xA4\xC0\xB8", "-", "\xCE\xDD\xD7\xD3", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1"});
+    std::vector<CatalogueRow> rows = RowsWith(
+        kType, {"\xD5\xA4\xC0\xB8", "-", "\xCE\xDD\xD7\xD3", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1"});
     SortRows(rows, kType, 1);
     EXPECT_EQ(Column(rows, kType), (std::vector<std::string>{"-", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1",
                                                              "\xCE\xDD\xD7\xD3", "\xD5\xA4\xC0\xB8"}));
@@ -207,8 +209,10 @@ std::vector<std::size_t> ReferenceOrder(const std::vector<CatalogueRow>& rows, i
 // order that comparing those texts gives, ties included.
 TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
 {
-    std::vector<std::string> cells = {"0", "-1", "1", "-2", "-10", "10", "9", "-9", "2147483647", "-2147483648",
-                                      "-2147483647", "$FFFFFFFF", "$80000000", "1000000000", "-999999999", "0"};
+    std::vector<std::string> cells = {"0",          "-1",          "1",           "-2",
+                                      "-10",        "10",          "9",           "-9",
+                                      "2147483647", "-2147483648", "-2147483647", "$FFFFFFFF",
+                                      "$80000000",  "1000000000",  "-999999999",  "0"};
     std::mt19937 random(936);
     std::uniform_int_distribution<std::int64_t> anyValue(INT_MIN, INT_MAX);
     std::uniform_int_distribution<int> smallValue(-50, 50);
@@ -224,7 +228,8 @@ TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
 // high bytes or end early, so that comparisons are decided past the eighth byte too.
 TEST(SortOrder, TextOrderEqualsTheKeyComparison)
 {
-    const std::string pieces[] = {"a", "A", "b", "_", "z", "Z", "[", "\xB1\xB3", "\xFF", std::string(1, '\0')};
+    const std::string pieces[] = {"a", "A", "b",        "_",    "z",
+                                  "Z", "[", "\xB1\xB3", "\xFF", std::string(1, '\0')};
     std::mt19937 random(36);
     std::uniform_int_distribution<int> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 12);

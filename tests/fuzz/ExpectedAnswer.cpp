@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 struct Field
 {
@@ -256,7 +255,8 @@ Framing FramingOf(const Head& head, bool oddChunkedCounts)
                 framing.oddChunked = true;
                 framing.chunked = oddChunkedCounts;
             }
-        } else if (field.name == "connection" || field.name == "proxy-connection" || field.name == "upgrade") {
+        } else if (field.name == "connection" || field.name == "proxy-connection" ||
+                   field.name == "upgrade") {
             // Lists the parser validates, and a protocol switch: left open.
             framing.unsure = true;
         } else if (field.value.size() > 4000) {
@@ -303,10 +303,12 @@ ExpectedAnswer ExpectedAnswer::Of(std::string_view raw)
 
         if (head->status / 100 == 1) {
             // An interim answer has no body; only a refused header ends the fetch.
-            const bool allBroken = std::all_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
+            const bool allBroken =
+                std::all_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
             if (allBroken)
                 return failure;
-            unsure = unsure || std::any_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
+            unsure = unsure ||
+                     std::any_of(framings.begin(), framings.end(), [](const Framing& f) { return f.broken; });
             continue;
         }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +16,7 @@
 #include "ReferenceCut.h"
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 struct Reading
 {

@@ -13,8 +13,7 @@
 #include "ReferenceCut.h"
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -31,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     // Markers up to 15 bytes: the readers' longest is 16, and longer ones
     // would only make the buffer shorter.
-    const std::size_t startLength = std::min<std::size_t>(static_cast<unsigned char>(input[0]) % 16, size - 2);
+    const std::size_t startLength =
+        std::min<std::size_t>(static_cast<unsigned char>(input[0]) % 16, size - 2);
     const std::size_t endLength =
         std::min<std::size_t>(static_cast<unsigned char>(input[1]) % 16, size - 2 - startLength);
     input.remove_prefix(2);

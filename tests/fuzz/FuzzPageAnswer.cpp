@@ -17,8 +17,7 @@
 #include "MyHttp.h"
 #include "ReplayServer.h"
 
-namespace
-{
+namespace {
 
 ReplayServer& Server()
 {

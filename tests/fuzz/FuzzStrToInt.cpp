@@ -10,8 +10,7 @@
 
 #include "TextCut.h"
 
-namespace
-{
+namespace {
 
 bool IsDecimal(char c)
 {
@@ -67,7 +66,8 @@ std::optional<std::int32_t> Reference(std::string_view text)
     if (hex) {
         if (Above(digits, "FFFFFFFF"))
             return std::nullopt;
-        const auto pattern = static_cast<std::uint32_t>(std::stoull(digits.empty() ? "0" : digits, nullptr, 16));
+        const auto pattern =
+            static_cast<std::uint32_t>(std::stoull(digits.empty() ? "0" : digits, nullptr, 16));
         auto value = static_cast<std::int64_t>(static_cast<std::int32_t>(pattern));
         if (negative)
             value = -value;

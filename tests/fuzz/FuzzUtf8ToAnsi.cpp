@@ -14,8 +14,7 @@
 #include "IconvHandle.h"
 #include "Utf8Encode.h"
 
-namespace
-{
+namespace {
 
 // The lenient decoding: bit 0x20 of an opening byte alone decides between two
 // and three bytes, further bytes must be 0x80-0xBF, and the character is the

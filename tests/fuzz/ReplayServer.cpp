@@ -12,8 +12,7 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
-namespace
-{
+namespace {
 
 // A client that neither sends its request nor hangs up is cut off after this.
 constexpr std::chrono::seconds kConnectionLimit{5};
@@ -23,7 +22,9 @@ constexpr std::size_t kRequestLimit = 64 * 1024;
 
 struct ReplayServer::Listener
 {
-    explicit Listener(asio::io_context& io) : acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0)) {}
+    explicit Listener(asio::io_context& io)
+        : acceptor(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0))
+    {}
     tcp::acceptor acceptor;
 };
 
@@ -60,39 +61,42 @@ public:
 private:
     void ReadRequest()
     {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const error_code& error, std::size_t n) {
-            if (error)
-                return self->Finish();
-            self->request_.append(self->chunk_.data(), n);
-            if (self->request_.find("\r\n\r\n") != std::string::npos)
-                return self->Answer();
-            if (self->request_.size() > kRequestLimit)
-                return self->Finish();
-            self->ReadRequest();
-        });
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](const error_code& error, std::size_t n) {
+                                    if (error)
+                                        return self->Finish();
+                                    self->request_.append(self->chunk_.data(), n);
+                                    if (self->request_.find("\r\n\r\n") != std::string::npos)
+                                        return self->Answer();
+                                    if (self->request_.size() > kRequestLimit)
+                                        return self->Finish();
+                                    self->ReadRequest();
+                                });
     }
 
     void Answer()
     {
         answer_ = server_.Answer();
-        asio::async_write(socket_, asio::buffer(*answer_), [self = shared_from_this()](const error_code& error, std::size_t) {
-            if (error)
-                return self->Finish();
-            error_code ignored;
-            self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
-            self->Drain();
-        });
+        asio::async_write(socket_, asio::buffer(*answer_),
+                          [self = shared_from_this()](const error_code& error, std::size_t) {
+                              if (error)
+                                  return self->Finish();
+                              error_code ignored;
+                              self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+                              self->Drain();
+                          });
     }
 
     // Whatever the client still sends is read and dropped until it closes:
     // closing with unread bytes would reset the connection.
     void Drain()
     {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const error_code& error, std::size_t) {
-            if (error)
-                return self->Finish();
-            self->Drain();
-        });
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](const error_code& error, std::size_t) {
+                                    if (error)
+                                        return self->Finish();
+                                    self->Drain();
+                                });
     }
 
     void Finish()

@@ -19,8 +19,7 @@
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 
-namespace
-{
+namespace {
 
 // Stands for the posted-event queues: every delivery from them takes Qt's
 // queue lock after every post that came before it.
@@ -31,7 +30,8 @@ using InvokeMethodImpl = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::Con
 InvokeMethodImpl QtInvokeMethodImpl()
 {
     static const auto real = reinterpret_cast<InvokeMethodImpl>(dlvsym(
-        RTLD_NEXT, "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv",
+        RTLD_NEXT,
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv",
         "Qt_6"));
     return real;
 }

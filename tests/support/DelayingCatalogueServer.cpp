@@ -23,7 +23,8 @@ struct DelayingCatalogueServer::Connection
     bool closed = false;
 };
 
-DelayingCatalogueServer::DelayingCatalogueServer(Maker maker, std::uint64_t seed, std::chrono::milliseconds maxDelay)
+DelayingCatalogueServer::DelayingCatalogueServer(Maker maker, std::uint64_t seed,
+                                                 std::chrono::milliseconds maxDelay)
     : maker_(std::move(maker)), random_(seed), maxDelay_(maxDelay),
       acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0))
 {
@@ -105,8 +106,9 @@ void DelayingCatalogueServer::Answer(const std::shared_ptr<Connection>& connecti
     }
     std::optional<Catalogue> catalogue = maker_(path, earlier);
     if (catalogue) {
-        connection->response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(catalogue->body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + catalogue->body;
+        connection->response =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(catalogue->body.size()) +
+            "\r\nConnection: close\r\n\r\n" + catalogue->body;
         const std::lock_guard lock(mutex_);
         served_.push_back({path, std::move(catalogue->keptIds), Clock::now()});
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FetchFailure.h"
 #include "HttpLimits.h"
 
 #include <memory>
@@ -26,6 +27,10 @@ public:
     // fetch has ended; never throws.
     std::string GetPage(std::string_view address) noexcept;
 
+    // Why the last GetPage of this fetcher gave "": failure None after a
+    // success or before the first fetch.
+    const FetchError& LastError() const noexcept { return lastError_; }
+
     // Ends every fetch in progress in the process: each returns "" promptly.
     // Fetches started afterwards are not affected. Safe from any thread; the
     // window calls it when it closes so that no download holds the program up.
@@ -39,4 +44,5 @@ private:
     std::unique_ptr<CookieStore> ownCookies_;
     CookieStore* cookies_;
     HttpLimits limits_;
+    FetchError lastError_;
 };
