@@ -3,47 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#if defined(__GLIBC__)
-#include <locale.h>
-#endif
-
-#include "IconvHandle.h"
-#include "Utf8Encode.h"
-
-namespace {
-
-// glibc transliterates by the tables of the calling thread's locale, which the
-// program's start-up may have set from the user's environment. Building the
-// table under the C locale gives every user the same bytes.
-#if defined(__GLIBC__)
-class CLocaleScope final
-{
-public:
-    CLocaleScope()
-        : locale_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(locale_ ? uselocale(locale_) : nullptr)
-    {}
-    ~CLocaleScope()
-    {
-        if (locale_) {
-            uselocale(previous_);
-            freelocale(locale_);
-        }
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t locale_;
-    locale_t previous_;
-};
-#else
-// Other converters transliterate the same way in every locale.
-struct CLocaleScope final
-{
-};
-#endif
-
-} // namespace
+#include "Cp936System.h"
 
 const Cp936Encoder& Cp936Encoder::instance()
 {
@@ -53,18 +13,15 @@ const Cp936Encoder& Cp936Encoder::instance()
 
 Cp936Encoder::Cp936Encoder()
 {
-    const IconvHandle plain = OpenIconv("CP936", "UTF-8");
-    const IconvHandle lookAlike = OpenIconv("CP936//TRANSLIT", "UTF-8");
-    const CLocaleScope cLocale;
+    const Cp936System system;
 
     poolStarts_.push_back(0);
     for (std::uint32_t unit = 0; unit < packed_.size(); ++unit) {
         std::string bytes = "?";
         if (unit < 0xD800 || unit > 0xDFFF) {
-            const std::string utf8 = EncodeUtf8(static_cast<char16_t>(unit));
-            std::optional<std::string> converted = ConvertWhole(plain.get(), utf8);
+            std::optional<std::string> converted = system.exact(static_cast<char16_t>(unit));
             if (!converted)
-                converted = ConvertWhole(lookAlike.get(), utf8);
+                converted = system.lookAlike(static_cast<char16_t>(unit));
             // An empty transliteration (zero-width and joining marks) would drop
             // the character without a trace; it gets the default character too.
             if (converted && !converted->empty())

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// The code page 936 bytes of every UTF-16 code unit, taken once from the C
-// library's converter so that table lookups give exactly its output. A unit the
-// code page cannot hold gets the converter's transliteration, else "?"; so does
-// each half of a surrogate pair.
+// The code page 936 bytes of every UTF-16 code unit, taken once from the
+// system's converter (Cp936System) so that table lookups give exactly its
+// output. A unit the code page cannot hold gets the converter's
+// transliteration, else "?"; so does each half of a surrogate pair.
 class Cp936Encoder final
 {
 public:
