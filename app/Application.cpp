@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 
 #include "AnsiText.h"
@@ -53,6 +54,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("velkor-help"));
     setStyle(new HintStyle);
     LoadResources();
+    // The interface is Chinese whatever the user's locale, Qt's own texts
+    // (edit menus, the error box's button) included; installed before any
+    // window exists, so every menu and box is built with them.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QStringLiteral(":/translations/qt_zh_CN.qm")))
+        installTranslator(qtTexts);
     QIcon programIcon;
     for (const int size : {16, 24, 32, 48})
         programIcon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size), QSize(size, size));

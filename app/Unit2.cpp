@@ -45,18 +45,26 @@ constexpr int ListRowHeight = 18;
 constexpr int ColumnWidths[] = {44, 108, 62, 108, 62, 62, 80};
 
 // The window's face at 12 pixels. Where it is missing (anywhere but Chinese
-// Windows) it falls back to an installed CJK face, never to boxes.
+// Windows) a Song face of the same metrics stands in: AR PL UMing CN has
+// 6-pixel digits and periods and a 12-pixel text height, as 宋体 has, so the
+// columns show as much text as they were laid out for. The Hei faces after it
+// give the glyphs it lacks; nothing renders as boxes.
+//
+// 宋体 is drawn without smoothing, from the bitmaps the face carries for small
+// sizes where it has them: crisp, as the platform draws it.
 QFont windowFont()
 {
     static const bool substituted = [] {
         QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("Noto Sans SC")});
         return true;
     }();
     (void)substituted;
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -171,6 +179,8 @@ void TForm2::buildControls()
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    // The header belongs to the list: its right click opens the list's menu.
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Button37 = new QPushButton(QStringLiteral("获取农场"), TabSheet6);
     Button37->setObjectName(QStringLiteral("Button37"));
@@ -240,6 +250,10 @@ void TForm2::bindEvents()
             [this] { RunHandler([this] { ListView1DblClick(); }); });
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         PopupMenu2->popup(ListView1->viewport()->mapToGlobal(position));
+    });
+    QHeaderView* header = ListView1->horizontalHeader();
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& position) {
+        PopupMenu2->popup(header->viewport()->mapToGlobal(position));
     });
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { RunHandler([this] { PopupMenu2Popup(); }); });
     connect(N2, &QAction::triggered, this, [this] { RunHandler([this] { N2Click(); }); });

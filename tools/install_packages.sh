@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config python3 curl
-    qt6-base-dev libboost1.74-dev libgtest-dev libbenchmark-dev
+    qt6-base-dev qt6-l10n-tools libboost1.74-dev libgtest-dev libbenchmark-dev
     clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
-    xvfb xauth imagemagick xdotool xclip fonts-wqy-microhei
+    xvfb xauth imagemagick xdotool xclip
+    fonts-arphic-uming fonts-wqy-microhei
     librsvg2-bin
 )
 

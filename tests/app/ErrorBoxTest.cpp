@@ -173,6 +173,8 @@ void ErrorBoxTest::boxIsAModalStopBoxWithOk()
         seen = true;
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        // Qt's own text for the button, in Chinese like the rest of the interface.
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
         QCOMPARE(box->windowTitle(), QStringLiteral("Velkor农牧场装饰助手"));
         QCOMPARE(box->text(), QStringLiteral("Cannot open clipboard."));
         QVERIFY(box->isModal());

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "CatalogueModel.h"
 #include "ImageList.h"
 #include "LabeledEdit.h"
+#include "ListView.h"
 #include "RzLabel.h"
 #include "RzPageControl.h"
 #include "RzStatusBar.h"
@@ -42,6 +44,10 @@ private slots:
     void controlsSitWhereTheyBelong();
     void captionsAndStartState();
     void fontsRenderChinese();
+    void idColumnShowsTheLeadingDigits();
+    void cellsElideWithThreePeriods_data();
+    void cellsElideWithThreePeriods();
+    void editMenusAreChinese();
     void listIsAReportList();
     void everyRowShowsTheHouseImage();
     void selectionIsHiddenWithoutFocus();
@@ -57,8 +63,13 @@ private slots:
     void rightPaneOpensTheCommunityPage();
     void openLinkIgnoresAnEmptyAddress();
     void contextMenuOpensOnTheList();
+    void headerRightClickOpensTheListMenu();
 
 private:
+    // Skips the test, with the reason, where the list's 宋体 is not a Song
+    // face of its metrics.
+    bool songFaceMissing() const;
+
     std::unique_ptr<TForm2> form;
     std::vector<std::string> opened;
 };
@@ -186,6 +197,90 @@ void MainWindowTest::fontsRenderChinese()
     QCOMPARE(form->RzLabel1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QCOMPARE(form->ListView1->palette().color(QPalette::Text), QColor(Qt::black));
     QCOMPARE(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
+}
+
+bool MainWindowTest::songFaceMissing() const
+{
+    const QString face = QFontInfo(form->ListView1->font()).family();
+    return face != QStringLiteral("AR PL UMing CN") && face != QStringLiteral("SimSun") &&
+           face != QStringLiteral("宋体");
+}
+
+// With a Hei face's wider digits and ellipsis the 44-pixel ID column showed an
+// ellipsis alone for every five-digit ID.
+void MainWindowTest::idColumnShowsTheLeadingDigits()
+{
+    if (songFaceMissing())
+        QSKIP(
+            qPrintable(QStringLiteral("宋体 is rendered by %1, not by the Song face AR PL UMing CN; install "
+                                      "fonts-arphic-uming (tools/install_packages.sh)")
+                           .arg(QFontInfo(form->ListView1->font()).family())));
+    const QFontMetrics metrics(form->ListView1->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('0')), 6);
+    QCOMPARE(metrics.height(), 12);
+
+    form->ListModel->appendRow(CatalogueRow{{"20900", "a", "b", "c", "1", "2", "3"}});
+    auto* list = static_cast<TListView*>(form->ListView1);
+    QCOMPARE(list->horizontalHeader()->sectionSize(CatalogueModel::Id), 44);
+    const QString shown = list->shownText(form->ListModel->index(0, CatalogueModel::Id));
+    QCOMPARE(shown, QStringLiteral("2..."));
+
+    // Widened, the column shows the whole ID.
+    list->horizontalHeader()->resizeSection(CatalogueModel::Id, 60);
+    QCOMPARE(list->shownText(form->ListModel->index(0, CatalogueModel::Id)), QStringLiteral("20900"));
+}
+
+void MainWindowTest::cellsElideWithThreePeriods_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("fits exactly") << "20900" << 30 << "20900";
+    QTest::newRow("one pixel short") << "20900" << 29 << "2...";
+    QTest::newRow("two digits and the periods") << "209001" << 35 << "20...";
+    QTest::newRow("room for the periods alone") << "20900" << 23 << "...";
+    QTest::newRow("not even the periods fit") << "20900" << 10 << "...";
+    QTest::newRow("Chinese, whole characters") << "农场套装" << 47 << "农场...";
+    QTest::newRow("empty") << "" << 0 << "";
+}
+
+void MainWindowTest::cellsElideWithThreePeriods()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    if (songFaceMissing())
+        QSKIP("the widths in this table are those of the Song face AR PL UMing CN (fonts-arphic-uming)");
+    QCOMPARE(TListView::ElideEnd(text, QFontMetrics(form->ListView1->font()), width), shown);
+}
+
+// Qt's own texts in the window are Chinese: the edit boxes' menu, opened as a
+// right click opens it.
+void MainWindowTest::editMenusAreChinese()
+{
+    const QStringList expected{QStringLiteral("撤消(&U)"), QStringLiteral("重做(&R)"),
+                               QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+                               QStringLiteral("粘贴(&P)"), QStringLiteral("删除(&D)"),
+                               QStringLiteral("全选(&A)")};
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(form->LabeledEdit9), static_cast<QLineEdit*>(form->LabeledEdit1)}) {
+        const QPoint at(10, 10);
+        QContextMenuEvent byMouse(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &byMouse);
+        QMenu* menu = edit->findChild<QMenu*>(QStringLiteral("qt_edit_menu"));
+        QVERIFY(menu);
+        QStringList items;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                items << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(items, expected);
+        // The shortcuts Qt shows beside them stay.
+        QVERIFY(menu->actions().first()->text().contains(QLatin1Char('\t')));
+        menu->close();
+        delete menu;
+    }
 }
 
 void MainWindowTest::listIsAReportList()
@@ -469,6 +564,41 @@ void MainWindowTest::contextMenuOpensOnTheList()
     QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(10, 10), rows->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(rows, &byKey);
     QTRY_VERIFY(form->PopupMenu2->isVisible());
+    form->PopupMenu2->close();
+}
+
+// The header is part of the list: a right click on it opens the list's menu,
+// whose items follow the selection as they do for a right click on the rows.
+void MainWindowTest::headerRightClickOpensTheListMenu()
+{
+    QTableView* list = form->ListView1;
+    QHeaderView* header = list->horizontalHeader();
+    QCOMPARE(header->contextMenuPolicy(), Qt::CustomContextMenu);
+    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
+    form->ListModel->appendRow(CatalogueRow{{"10002", "a", "b", "c", "1", "2", "3"}});
+    const QList<QAction*> items{form->N2, form->N3, form->ID1};
+
+    const auto rightClickHeader = [&](QPoint at) {
+        QContextMenuEvent byMouse(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &byMouse);
+        QTRY_VERIFY(form->PopupMenu2->isVisible());
+        QCOMPARE(form->PopupMenu2->pos(), header->viewport()->mapToGlobal(at));
+    };
+
+    rightClickHeader(QPoint(20, 5));
+    for (QAction* item : items)
+        QVERIFY(!item->isEnabled());
+    form->PopupMenu2->close();
+    QTRY_VERIFY(!form->PopupMenu2->isVisible());
+
+    list->selectRow(1);
+    rightClickHeader(QPoint(300, 5));
+    for (QAction* item : items)
+        QVERIFY(item->isEnabled());
+    // The header's right click leaves the selection and the order alone.
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(list->selectionModel()->isRowSelected(1));
+    QCOMPARE(form->ListModel->row(0).cells[0], std::string("10001"));
     form->PopupMenu2->close();
 }
 
