@@ -9,9 +9,10 @@ set(CPACK_PACKAGE_VENDOR "Morvane")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Decoration catalogue helper for the farm and pasture games")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Downloads the farm or pasture decoration catalogue, lists the decorations that cost something and give
-experience, sorts them, copies IDs, suit series and item names, and joins the selected IDs for the
-custom applications of Velkor. Simplified Chinese interface.")
+    "Downloads the farm or pasture decoration catalogue and lists the decorations
+that cost something and give experience. Sorts them by any column, copies IDs,
+suit series and item names, and joins the selected IDs for the custom
+applications of Velkor. Simplified Chinese interface.")
 set(CPACK_PACKAGE_CONTACT "Morvane community <velkor@morvane.example>")
 set(CPACK_STRIP_FILES ON)
 
