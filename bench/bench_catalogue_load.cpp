@@ -16,9 +16,9 @@
 
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "CatalogueServer.h"
 #include "CatalogueTexts.h"
 #include "LabeledEdit.h"
+#include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "Unit2.h"
 
@@ -28,7 +28,7 @@ constexpr int FarmRecords = 20'000;
 
 void BM_FarmLoad(benchmark::State& state)
 {
-    CatalogueServer server;
+    LoopbackServer server;
     server.Serve("/farm.xml", FarmCatalogue(1, static_cast<int>(state.range(0))));
     TForm2 form;
     form.show();

@@ -8,15 +8,17 @@ enum class FetchFailure
 {
     None,           // the last fetch succeeded, or none has run
     BadAddress,     // not an http:// address, or one that does not parse
-    NameLookup,     // the host name did not resolve
-    Connect,        // no connection (refused, unreachable, connect time limit)
+    NameLookup,     // the host name did not resolve (in time)
+    Connect,        // no connection (refused, unreachable, connect time limit), or it
+                    // broke (closed, reset) before any byte of an answer arrived
     TimeLimit,      // the idle or header time limit ran out
     HeaderTooLarge, // status line and header block beyond the parser's limit
-    Framing,        // a body whose length or chunks do not add up, or a broken answer
-    Status,         // a final answer whose status is not 2xx
+    Framing,        // an answer cut short, or one that does not parse: unreadable status
+                    // line, malformed header, length or chunks that do not add up
+    Status,         // a final answer whose status is not 2xx (or a 3xx without Location)
     RedirectLimit,  // too many redirects, or a redirect without a usable Location
     Cancelled,      // ended from outside while it ran
-    Other,          // anything else (out of memory, no thread to spare ...)
+    Other,          // anything else (out of memory ...)
 };
 
 // A failure and what a person reads about it, e.g. {Status, "HTTP status 404"}

@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -39,32 +40,46 @@ TMyHttp::~TMyHttp() = default;
 
 std::string TMyHttp::GetPage(std::string_view address) noexcept
 {
+    lastError_ = {};
     try {
         const auto parsed = HttpAddress::Parse(address);
-        if (!parsed || !parsed->IsHttp())
+        if (!parsed || !parsed->IsHttp()) {
+            lastError_ = {FetchFailure::BadAddress, parsed ? "not an http address" : "bad address"};
             return {};
+        }
 
-        const auto generation = FetchRegistration::CurrentGeneration();
         auto io = std::make_shared<boost::asio::io_context>(1);
         std::optional<std::string> body;
         bool stillResolving = false;
         {
-            const FetchRegistration registration(*io, generation);
+            const FetchRegistration registration(*io, cancel_.get());
             PageFetch fetch(*io, *cookies_, limits_);
             body = fetch.Run(*parsed);
+            lastError_ = fetch.Error();
             stillResolving = fetch.Resolving();
         }
         if (stillResolving)
             DestroyLater(std::move(io));
-        return body ? std::move(*body) : std::string();
-    } catch (...) {
+        if (body)
+            return std::move(*body);
+        // Stopped before it came to an end of its own.
+        if (lastError_.failure == FetchFailure::None)
+            lastError_ = {FetchFailure::Cancelled, "cancelled"};
         return {};
+    } catch (const std::bad_alloc&) {
+        Failed("out of memory");
+    } catch (...) {
+        Failed("internal error");
     }
+    return {};
 }
 
-void TMyHttp::CancelAll() noexcept
+void TMyHttp::Failed(const char* text) noexcept
 {
-    FetchRegistration::CancelAll();
+    lastError_.failure = FetchFailure::Other;
+    // Short enough for any string's own storage: assigning allocates nothing.
+    lastError_.text.clear();
+    lastError_.text.append(text);
 }
 
 HttpLimits TMyHttp::DefaultLimits()

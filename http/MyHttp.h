@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FetchCancel.h"
 #include "FetchFailure.h"
 #include "HttpLimits.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class CookieStore;
 
@@ -31,18 +33,20 @@ public:
     // success or before the first fetch.
     const FetchError& LastError() const noexcept { return lastError_; }
 
-    // Ends every fetch in progress in the process: each returns "" promptly.
-    // Fetches started afterwards are not affected. Safe from any thread; the
-    // window calls it when it closes so that no download holds the program up.
-    static void CancelAll() noexcept;
+    // The token whose Cancel ends this fetcher's fetches (see FetchCancel);
+    // none by default. Set it before GetPage, on the fetcher's thread.
+    void SetCancel(std::shared_ptr<FetchCancel> cancel) noexcept { cancel_ = std::move(cancel); }
 
     // The limits that fetchers made with the one-argument constructor take.
     static HttpLimits DefaultLimits();
     static void SetDefaultLimits(const HttpLimits& limits);
 
 private:
+    void Failed(const char* text) noexcept;
+
     std::unique_ptr<CookieStore> ownCookies_;
     CookieStore* cookies_;
     HttpLimits limits_;
+    std::shared_ptr<FetchCancel> cancel_;
     FetchError lastError_;
 };

@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include "HandOffGate.h"
-#include "MyHttp.h"
 
 CatalogueTarget::CatalogueTarget()
     : context_(std::make_unique<QObject>()), gate_(std::make_shared<HandOffGate>(*context_, *this))
@@ -12,13 +11,12 @@ CatalogueTarget::CatalogueTarget()
 CatalogueTarget::~CatalogueTarget()
 {
     CloseHandOff();
-    // Nothing waits for a download once its window is gone: the workers wake,
-    // find the gate closed and end, and the process need not wait for any.
-    TMyHttp::CancelAll();
 }
 
 void CatalogueTarget::CloseHandOff()
 {
+    // Also ends the downloads of this target's loads: their workers wake,
+    // find the gate closed and end, and nothing need wait for them.
     gate_->Close();
     // Destroying the context drops the calls still queued on it, which wakes
     // their workers.

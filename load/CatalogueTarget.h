@@ -15,9 +15,9 @@ class HandOffGate;
 // Load workers reach the target only through its HandOffGate. The gate closes
 // when the target is destroyed, and the queued calls still waiting for it are
 // dropped then (which releases their workers), so a worker that outlives the
-// window never touches it. Destroying a target also cancels every download in
-// progress in the process: the program has one window, and nothing waits for a
-// download once it is gone.
+// window never touches it. Closing the gate also cancels the downloads of the
+// loads started for this target, and no others: nothing waits for them once
+// the target is gone.
 class CatalogueTarget
 {
 public:

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "CatalogueTarget.h"
+#include "FetchCancel.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ struct Completion
 
 } // namespace
 
-HandOffGate::HandOffGate(QObject& context, CatalogueTarget& target) : context_(&context), target_(&target) {}
+HandOffGate::HandOffGate(QObject& context, CatalogueTarget& target)
+    : downloads_(std::make_shared<FetchCancel>()), context_(&context), target_(&target)
+{}
 
 bool HandOffGate::Run(std::function<void(CatalogueTarget&)> call)
 {
@@ -63,7 +66,10 @@ bool HandOffGate::Run(std::function<void(CatalogueTarget&)> call)
 
 void HandOffGate::Close()
 {
-    const std::lock_guard lock(mutex_);
-    target_ = nullptr;
-    context_ = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        target_ = nullptr;
+        context_ = nullptr;
+    }
+    downloads_->Cancel();
 }

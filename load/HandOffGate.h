@@ -1,13 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CatalogueTarget;
+class FetchCancel;
 class QObject;
 
 // The synchronous hand-off from a load worker to the user-interface thread.
 // Shared by the target and its workers; the target closes it when it goes.
+// It also carries the cancel token of its loads' downloads: nothing waits
+// for a download once its target is gone, so closing ends them too.
 class HandOffGate final
 {
 public:
@@ -23,10 +27,16 @@ public:
     // Never call it on the user-interface thread.
     bool Run(std::function<void(CatalogueTarget&)> call);
 
+    // The token the workers hand to their fetchers; cancelled by Close.
+    const std::shared_ptr<FetchCancel>& Downloads() const { return downloads_; }
+
     // User-interface thread only, before the context object is destroyed.
+    // Drops the target and cancels the downloads of the loads through it
+    // (and only those): each ends at once and its worker finds the gate closed.
     void Close();
 
 private:
+    const std::shared_ptr<FetchCancel> downloads_;
     std::mutex mutex_;
     QObject* context_;
     CatalogueTarget* target_;

@@ -69,6 +69,7 @@ void TModelThread::Execute()
 {
     const bool farm = Kind == CatalogueKind::Farm;
     TMyHttp http;
+    http.SetCancel(gate_->Downloads());
     FarmShown = farm;
     if (farm)
         Text = Utf8ToAnsi(http.GetPage(Url));

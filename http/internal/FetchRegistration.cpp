@@ -1,52 +1,38 @@
 #include "FetchRegistration.h"
 
+#include "FetchCancel.h"
+
 #include <boost/asio/io_context.hpp>
 
-#include <mutex>
-
-namespace {
-
-// Constant-initialised, and trivially destructible where the platform allows,
-// so that a fetch abandoned at program exit never meets a destroyed registry.
-std::mutex registryMutex;
-constinit std::uint64_t generation = 0;
-constinit FetchRegistration* first = nullptr;
-
-} // namespace
-
-std::uint64_t FetchRegistration::CurrentGeneration()
+FetchRegistration::FetchRegistration(boost::asio::io_context& io, FetchCancel* cancel)
+    : io_(io), cancel_(cancel)
 {
-    const std::lock_guard lock(registryMutex);
-    return generation;
-}
-
-void FetchRegistration::CancelAll()
-{
-    const std::lock_guard lock(registryMutex);
-    ++generation;
-    for (FetchRegistration* entry = first; entry != nullptr; entry = entry->next_)
-        entry->io_.stop();
-}
-
-FetchRegistration::FetchRegistration(boost::asio::io_context& io, std::uint64_t generationAtStart) : io_(io)
-{
-    const std::lock_guard lock(registryMutex);
-    next_ = first;
-    if (first != nullptr)
-        first->previous_ = this;
-    first = this;
+    if (cancel_ == nullptr)
+        return;
+    const std::lock_guard lock(cancel_->mutex_);
+    next_ = cancel_->first_;
+    if (next_ != nullptr)
+        next_->previous_ = this;
+    cancel_->first_ = this;
     // A stopped context makes run() return at once, before any work is done.
-    if (generation != generationAtStart)
-        io_.stop();
+    if (cancel_->cancelled_)
+        Stop();
 }
 
 FetchRegistration::~FetchRegistration()
 {
-    const std::lock_guard lock(registryMutex);
+    if (cancel_ == nullptr)
+        return;
+    const std::lock_guard lock(cancel_->mutex_);
     if (previous_ != nullptr)
         previous_->next_ = next_;
     else
-        first = next_;
+        cancel_->first_ = next_;
     if (next_ != nullptr)
         next_->previous_ = previous_;
+}
+
+void FetchRegistration::Stop() noexcept
+{
+    io_.stop();
 }

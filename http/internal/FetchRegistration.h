@@ -1,28 +1,30 @@
 #pragma once
 
-#include <cstdint>
-
 namespace boost::asio {
 class io_context;
 }
 
-// Ties the io_context of one fetch in progress to TMyHttp::CancelAll, from
-// construction to destruction. CancelAll stops every registered context, and
-// also one whose fetch began before the call but registers after it.
+class FetchCancel;
+
+// Ties the io_context of one fetch in progress to the fetcher's FetchCancel,
+// from construction to destruction: cancelling stops the context, and a
+// context registered with a token already cancelled is stopped at once.
 class FetchRegistration final
 {
 public:
-    // Read when the fetch begins, before its context exists.
-    static std::uint64_t CurrentGeneration();
-    static void CancelAll();
-
-    FetchRegistration(boost::asio::io_context& io, std::uint64_t generationAtStart);
+    // Without a token (nullptr) nothing is registered.
+    FetchRegistration(boost::asio::io_context& io, FetchCancel* cancel);
     ~FetchRegistration();
     FetchRegistration(const FetchRegistration&) = delete;
     FetchRegistration& operator=(const FetchRegistration&) = delete;
 
 private:
+    friend class FetchCancel;
+
+    void Stop() noexcept;
+
     boost::asio::io_context& io_;
+    FetchCancel* const cancel_;
     FetchRegistration* previous_ = nullptr;
     FetchRegistration* next_ = nullptr;
 };

@@ -3,12 +3,14 @@
 #include "CookieStore.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 
 namespace asio = boost::asio;
@@ -29,9 +31,57 @@ constexpr std::size_t kReadSize = 256 * 1024;
 constexpr const char* kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 2.0.50727; MAXTHON 2.0)";
 
+// "HTTP/1.1 200" and its line end: a status line whose code ends the line.
+constexpr std::size_t kBareStatusLine = 14;
+constexpr std::size_t kBareStatusCodeEnd = 12;
+
 std::string_view View(boost::beast::string_view text)
 {
     return {text.data(), text.size()};
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// "HTTP/d.d ddd" right before CRLF: the code is readable (the number after
+// the first blank), only the blank before the empty reason is missing.
+bool IsBareStatusLine(std::string_view start)
+{
+    return start.size() >= kBareStatusLine && start.starts_with("HTTP/") && IsDigit(start[5]) &&
+           start[6] == '.' && IsDigit(start[7]) && start[8] == ' ' && IsDigit(start[9]) &&
+           IsDigit(start[10]) && IsDigit(start[11]) && start.substr(kBareStatusCodeEnd, 2) == "\r\n";
+}
+
+// Short English words for a failed connection, the same on every platform
+// (the system's own messages are not).
+std::string ConnectionText(const error_code& error)
+{
+    if (error == asio::error::connection_refused)
+        return "connection refused";
+    if (error == asio::error::connection_reset || error == asio::error::broken_pipe)
+        return "connection reset";
+    if (error == asio::error::connection_aborted)
+        return "connection aborted";
+    if (error == asio::error::timed_out)
+        return "connection timed out";
+    if (error == asio::error::host_unreachable)
+        return "host unreachable";
+    if (error == asio::error::network_unreachable || error == asio::error::network_down)
+        return "network unreachable";
+    if (error == asio::error::eof)
+        return "connection closed";
+    return error.message();
+}
+
+std::string LookupText(const error_code& error)
+{
+    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again)
+        return "host not found";
+    if (error == asio::error::no_data)
+        return "host has no address";
+    return "name lookup failed: " + error.message();
 }
 
 } // namespace
@@ -52,13 +102,16 @@ void PageFetch::Connect()
 {
     // Also catches a redirect to another scheme, https among them.
     if (!address_.IsHttp())
-        return End();
+        return Fail(FetchFailure::RedirectLimit, "redirect to an address that is not http");
     // The system's lookup cannot be interrupted, so its time limit stops the
     // whole context rather than waiting for the resolver to give up.
     connectTimer_.expires_after(limits_.connect);
     connectTimer_.async_wait([this](const error_code& error) {
-        if (!error)
-            End();
+        if (error)
+            return;
+        if (resolving_)
+            return Fail(FetchFailure::NameLookup, "name lookup time limit");
+        Fail(FetchFailure::Connect, "connect time limit");
     });
     resolving_ = true;
     resolver_.async_resolve(address_.HostToResolve(), std::to_string(address_.port),
@@ -72,7 +125,7 @@ void PageFetch::Connect()
 void PageFetch::OnResolved(const error_code& error, const tcp::resolver::results_type& endpoints)
 {
     if (error)
-        return End();
+        return Fail(FetchFailure::NameLookup, LookupText(error));
     stream_.emplace(io_);
     stream_->async_connect(endpoints, [this](const error_code& connectError, const tcp::endpoint&) {
         OnConnected(connectError);
@@ -82,7 +135,7 @@ void PageFetch::OnResolved(const error_code& error, const tcp::resolver::results
 void PageFetch::OnConnected(const error_code& error)
 {
     if (error)
-        return End();
+        return Fail(FetchFailure::Connect, ConnectionText(error));
     connectTimer_.cancel();
 
     // Fields go out in the order they are set, and Beast adds none of its own
@@ -106,9 +159,12 @@ void PageFetch::OnConnected(const error_code& error)
 
 void PageFetch::OnWritten(const error_code& error)
 {
+    if (error == beast::error::timeout)
+        return Fail(FetchFailure::TimeLimit, "idle time limit");
     if (error)
-        return End();
+        return Fail(FetchFailure::Connect, ConnectionText(error));
     headerDeadline_ = asio::steady_timer::clock_type::now() + limits_.header;
+    answerArrived_ = false;
     buffer_.clear();
     NewParser();
     ReadMore();
@@ -118,10 +174,12 @@ void PageFetch::ReadMore()
 {
     const auto now = asio::steady_timer::clock_type::now();
     auto expiry = now + limits_.idle;
+    headerLimitNext_ = false;
     if (!headerTaken_) {
         // Checked here too: a server that keeps sending never lets a read time out.
         if (now >= headerDeadline_)
-            return End();
+            return Fail(FetchFailure::TimeLimit, "header time limit");
+        headerLimitNext_ = headerDeadline_ < expiry;
         expiry = std::min(expiry, headerDeadline_);
     }
     stream_->expires_at(expiry);
@@ -134,16 +192,21 @@ void PageFetch::OnRead(const error_code& error, std::size_t bytes)
     if (error == asio::error::eof) {
         // The end of the connection ends a body without length; anywhere else
         // the answer was cut short.
-        error_code parseError;
+        if (!answerArrived_)
+            return Fail(FetchFailure::Connect, "connection closed before an answer");
         if (!parser_->got_some())
-            return End();
+            return Fail(FetchFailure::Framing, "answer cut short");
+        error_code parseError;
         parser_->put_eof(parseError);
         if (parseError)
-            return End();
+            return FailAnswer(parseError);
         return Parse();
     }
+    if (error == beast::error::timeout)
+        return Fail(FetchFailure::TimeLimit, headerLimitNext_ ? "header time limit" : "idle time limit");
     if (error)
-        return End();
+        return Fail(answerArrived_ ? FetchFailure::Framing : FetchFailure::Connect, ConnectionText(error));
+    answerArrived_ = true;
     buffer_.commit(bytes);
     Parse();
 }
@@ -158,6 +221,12 @@ void PageFetch::Parse()
         }
         if (parser_->is_done())
             return Succeed(parser_->get().body().Take());
+        if (!statusLineChecked_) {
+            // The parser must see the start line only once it is in its final form.
+            RepairStatusLine();
+            if (!statusLineChecked_)
+                return ReadMore();
+        }
         if (buffer_.size() == 0)
             return ReadMore();
 
@@ -167,10 +236,32 @@ void PageFetch::Parse()
         if (error == http::error::need_more)
             return ReadMore();
         if (error)
-            return End();
+            return FailAnswer(error);
         if (used == 0 && !parser_->is_done() && (headerTaken_ || !parser_->is_header_done()))
             return ReadMore();
     }
+}
+
+// Beast insists on the blank between the status code and the reason, even
+// where the reason is empty. A status line that ends right after its code is
+// given that blank before the parser sees it. The buffer starts with the
+// answer's first line here: earlier answers (interim ones) have been consumed
+// whole, and a redirect starts on a fresh connection.
+void PageFetch::RepairStatusLine()
+{
+    const auto bytes = buffer_.data();
+    const std::string_view start(static_cast<const char*>(bytes.data()), bytes.size());
+    if (start.size() < kBareStatusLine && start.find("\r\n") == std::string_view::npos)
+        return;
+    statusLineChecked_ = true;
+    if (!IsBareStatusLine(start))
+        return;
+    buffer_.commit(asio::buffer_copy(buffer_.prepare(1), asio::buffer(" ", 1)));
+    const auto grown = buffer_.data();
+    char* text = static_cast<char*>(grown.data());
+    std::memmove(text + kBareStatusCodeEnd + 1, text + kBareStatusCodeEnd,
+                 grown.size() - kBareStatusCodeEnd - 1);
+    text[kBareStatusCodeEnd] = ' ';
 }
 
 bool PageFetch::TakeHeader()
@@ -184,7 +275,7 @@ bool PageFetch::TakeHeader()
         // An interim answer: the real one follows on the same connection and
         // within the same header time limit. No protocol switch is offered.
         if (status == 101) {
-            End();
+            Fail(FetchFailure::Status, "HTTP status 101");
             return false;
         }
         NewParser();
@@ -196,7 +287,7 @@ bool PageFetch::TakeHeader()
     }
     if (status / 100 != 2) {
         // A failing status, and a redirect status that names no place to go.
-        End();
+        Fail(FetchFailure::Status, "HTTP status " + std::to_string(status));
         return false;
     }
     parser_->eager(true);
@@ -216,10 +307,10 @@ void PageFetch::StoreCookies()
 void PageFetch::Redirect(std::string_view location)
 {
     if (++redirects_ >= kRedirectLimit)
-        return End();
+        return Fail(FetchFailure::RedirectLimit, "too many redirects");
     auto next = address_.Follow(location);
     if (!next)
-        return End();
+        return Fail(FetchFailure::RedirectLimit, "unusable redirect location");
     address_ = std::move(*next);
     // The redirect's body is dropped together with its connection.
     stream_->close();
@@ -235,12 +326,43 @@ void PageFetch::NewParser()
     // were zero, so "none" has to be spelt as the largest value.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     headerTaken_ = false;
+    statusLineChecked_ = false;
 }
 
 void PageFetch::Succeed(std::string body)
 {
     result_ = std::move(body);
     End();
+}
+
+void PageFetch::Fail(FetchFailure failure, std::string text)
+{
+    error_ = {failure, std::move(text)};
+    End();
+}
+
+void PageFetch::FailAnswer(const error_code& error)
+{
+    if (error == http::error::header_limit)
+        return Fail(FetchFailure::HeaderTooLarge, "header too large");
+    const char* text = nullptr;
+    if (error == http::error::bad_version || error == http::error::bad_status ||
+        error == http::error::bad_reason)
+        text = "unreadable status line";
+    else if (error == http::error::bad_field || error == http::error::bad_value ||
+             error == http::error::bad_obs_fold || error == http::error::bad_line_ending)
+        text = "malformed header line";
+    else if (error == http::error::bad_content_length)
+        text = "bad Content-Length";
+    else if (error == http::error::bad_transfer_encoding)
+        text = "bad Transfer-Encoding";
+    else if (error == http::error::bad_chunk || error == http::error::bad_chunk_extension)
+        text = "bad chunk";
+    else if (error == http::error::partial_message)
+        text = "answer cut short";
+    if (text == nullptr)
+        return Fail(FetchFailure::Framing, "malformed answer: " + error.message());
+    Fail(FetchFailure::Framing, text);
 }
 
 void PageFetch::End()

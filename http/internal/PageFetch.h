@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FetchFailure.h"
 #include "HttpAddress.h"
 #include "HttpLimits.h"
 #include "PageBody.h"
@@ -20,8 +21,8 @@ class CookieStore;
 
 // The requests of one GetPage, redirects included, as a chain of asynchronous
 // steps on an io_context that the caller runs on its own thread. Every ending,
-// good or bad, stops the context; stopping it from outside (CancelAll, or the
-// resolver outliving its time limit) ends the fetch without a result.
+// good or bad, stops the context; stopping it from outside (a FetchCancel, or
+// the resolver outliving its time limit) ends the fetch without a result.
 class PageFetch final
 {
 public:
@@ -31,6 +32,10 @@ public:
 
     // The final body, or nothing when the fetch failed or was stopped.
     std::optional<std::string> Run(const HttpAddress& address);
+
+    // Why Run gave nothing: failure None when the fetch succeeded or was
+    // stopped from outside before it came to an end of its own.
+    const FetchError& Error() const { return error_; }
 
     // True when the fetch ended while name resolution was still running: the
     // context then cannot be destroyed before the system's lookup returns.
@@ -47,11 +52,14 @@ private:
     void ReadMore();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void Parse();
+    void RepairStatusLine();
     bool TakeHeader();
     void StoreCookies();
     void Redirect(std::string_view location);
     void NewParser();
     void Succeed(std::string body);
+    void Fail(FetchFailure failure, std::string text);
+    void FailAnswer(const boost::system::error_code& error);
     void End();
 
     boost::asio::io_context& io_;
@@ -62,6 +70,10 @@ private:
     int redirects_ = 0;
     bool resolving_ = false;
     bool headerTaken_ = false;
+    bool statusLineChecked_ = false;
+    bool answerArrived_ = false; // any byte on the current connection
+    // Whether the read in flight ends at the header time limit rather than the idle one.
+    bool headerLimitNext_ = false;
     boost::asio::steady_timer::time_point headerDeadline_;
 
     boost::asio::ip::tcp::resolver resolver_;
@@ -71,4 +83,5 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<Parser> parser_;
     std::optional<std::string> result_;
+    FetchError error_;
 };

@@ -23,9 +23,9 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "CatalogueServer.h"
 #include "CatalogueTexts.h"
 #include "LabeledEdit.h"
+#include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"
 #include "Unit2.h"
@@ -56,7 +56,7 @@ std::vector<std::string> ListIds(const TForm2& form)
 }
 
 // Blocks the test's thread without running its events.
-void WaitUntilAnswered(const CatalogueServer& server, const std::string& path)
+void WaitUntilAnswered(const LoopbackServer& server, const std::string& path)
 {
     for (int waited = 0; server.Answered(path) == 0 && waited < 10'000; waited += 5)
         QTest::qSleep(5);
@@ -127,7 +127,7 @@ private slots:
         form = std::make_unique<TForm2>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        server = std::make_unique<CatalogueServer>();
+        server = std::make_unique<LoopbackServer>();
         TModelThread::SetPastureAddress(server->Url("/mcitem.txt"));
         form->LabeledEdit9->setText(QString::fromStdString(server->Url("/farm.xml")));
     }
@@ -210,7 +210,7 @@ private slots:
         if (!body.isEmpty())
             server->Serve("/farm.xml", body.toStdString());
         if (address == "refused") {
-            const auto closed = std::make_unique<CatalogueServer>();
+            const auto closed = std::make_unique<LoopbackServer>();
             form->LabeledEdit9->setText(QString::fromStdString(closed->Url("/farm.xml")));
         } else if (address == "empty") {
             form->LabeledEdit9->clear();
@@ -235,13 +235,13 @@ private slots:
         form->LabeledEdit9->setText(QString::fromStdString(server->Url("/other.xml")));
         // Disabled until its reader has run: a second click starts nothing.
         QTest::mouseClick(form->Button37, Qt::LeftButton);
-        QTRY_COMPARE(server->Requests("/farm.xml"), 1);
+        QTRY_COMPARE(server->Requested("/farm.xml"), 1);
         server->Release("/farm.xml");
 
         QTRY_VERIFY(form->Button37->isEnabled());
         QCOMPARE(ListIds(*form), Ids(1, 4));
-        QCOMPARE(server->Requests("/other.xml"), 0);
-        QCOMPARE(server->Requests("/farm.xml"), 1);
+        QCOMPARE(server->Requested("/other.xml"), 0);
+        QCOMPARE(server->Requested("/farm.xml"), 1);
     }
 
     void theDownloadEndingFirstFillsFirst()
@@ -251,7 +251,7 @@ private slots:
         server->Hold("/farm.xml");
 
         QTest::mouseClick(form->Button37, Qt::LeftButton);
-        QTRY_COMPARE(server->Requests("/farm.xml"), 1);
+        QTRY_COMPARE(server->Requested("/farm.xml"), 1);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
 
         QTRY_VERIFY(form->Button1->isEnabled());
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(server->Requests("/farm.xml"), 1);
+        QCOMPARE(server->Requested("/farm.xml"), 1);
         QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("rows 0"));
     }
 
@@ -366,7 +366,7 @@ private slots:
 
 private:
     std::unique_ptr<TForm2> form;
-    std::unique_ptr<CatalogueServer> server;
+    std::unique_ptr<LoopbackServer> server;
 };
 
 int main(int argc, char** argv)

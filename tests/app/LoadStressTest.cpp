@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -36,8 +37,8 @@
 
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "DelayingCatalogueServer.h"
 #include "LabeledEdit.h"
+#include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"
 #include "Unit2.h"
@@ -84,11 +85,24 @@ std::optional<LoadPath> ParsePath(std::string_view path)
     return std::nullopt;
 }
 
+struct Catalogue
+{
+    std::string body;
+    std::vector<std::string> keptIds; // the rows a reader makes of it, in order
+};
+
+// A catalogue the server sent, and from when: no byte of it left before `sendingFrom`.
+struct Served
+{
+    std::string path;
+    std::vector<std::string> keptIds;
+    Clock::time_point sendingFrom;
+};
+
 // A catalogue for one request, the same for the same seed and request. Some
 // records fall to a skip rule, some validities are "0" (shown as "-", which a
 // numeric sort refuses), and a few loads fail altogether.
-std::optional<DelayingCatalogueServer::Catalogue> MakeCatalogue(std::uint64_t seed, std::string_view path,
-                                                                int earlier)
+std::optional<Catalogue> MakeCatalogue(std::uint64_t seed, std::string_view path, int earlier)
 {
     const std::optional<LoadPath> load = ParsePath(path);
     if (!load)
@@ -109,7 +123,7 @@ std::optional<DelayingCatalogueServer::Catalogue> MakeCatalogue(std::uint64_t se
                                           : PastureBase + std::int64_t{1'000'000} * load->generation +
                                                 std::int64_t{RowsPerLoadLimit} * earlier;
 
-    DelayingCatalogueServer::Catalogue catalogue;
+    Catalogue catalogue;
     std::string& body = catalogue.body;
     body =
         load->farm ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data><item_info>{\"item_info\": [" : "[";
@@ -170,12 +184,22 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         previousErrorBox = TApplication::SetErrorBox(
             [this](const QString&, const QString& text) { errorTexts.push_back(text); });
-        const std::uint64_t catalogueSeed = seed;
-        server = std::make_unique<DelayingCatalogueServer>(
-            [catalogueSeed](std::string_view path, int earlier) {
-                return MakeCatalogue(catalogueSeed, path, earlier);
-            },
-            seed ^ 0xC0FFEE, std::chrono::milliseconds(15));
+        // Each answer waits a random few milliseconds, so loads overlap and
+        // end in varying order. The handler runs on the server's thread alone.
+        server = std::make_unique<LoopbackServer>();
+        server->SetHandler([this, catalogueSeed = seed, delays = std::mt19937_64(seed ^ 0xC0FFEE),
+                            earlierRequests =
+                                std::map<std::string, int>()](std::size_t, std::string_view request) mutable {
+            const std::string path(LoopbackServer::TargetOf(request));
+            const std::chrono::milliseconds delay(std::uniform_int_distribution<int>(0, 15)(delays));
+            std::optional<Catalogue> catalogue = MakeCatalogue(catalogueSeed, path, earlierRequests[path]++);
+            if (!catalogue)
+                return LoopbackServer::Answer::NotFound().After(delay);
+            auto answer = LoopbackServer::Answer::Ok(catalogue->body).After(delay);
+            const std::lock_guard lock(servedMutex);
+            served.push_back({path, std::move(catalogue->keptIds), Clock::now() + delay});
+            return answer;
+        });
     }
 
     void cleanupTestCase()
@@ -214,11 +238,17 @@ private slots:
         std::printf(
             "LoadStressTest: %d actions in %d rounds; %d farm and %d pasture loads started, %zu catalogues "
             "served, %d rows checked, %d header clicks, %zu error boxes, %d windows closed while loading\n",
-            actionsDone, rounds, farmLoads, pastureLoads, server->ServedSoFar().size(), rowsChecked,
-            headerClicks, errorTexts.size(), windowsClosed);
+            actionsDone, rounds, farmLoads, pastureLoads, ServedSoFar().size(), rowsChecked, headerClicks,
+            errorTexts.size(), windowsClosed);
     }
 
 private:
+    std::vector<Served> ServedSoFar()
+    {
+        const std::lock_guard lock(servedMutex);
+        return served;
+    }
+
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     int Percent() { return Pick(0, 99); }
 
@@ -376,13 +406,13 @@ private:
         // Which served catalogue each row came from.
         const std::string prefix = "/g" + std::to_string(generation) + "/";
         std::map<std::string, std::size_t> owner;
-        std::vector<DelayingCatalogueServer::Served> served;
-        for (auto& catalogue : server->ServedSoFar()) {
+        std::vector<Served> servedHere;
+        for (auto& catalogue : ServedSoFar()) {
             if (catalogue.path.rfind(prefix, 0) != 0)
                 continue;
             for (const std::string& id : catalogue.keptIds)
-                owner[id] = served.size();
-            served.push_back(std::move(catalogue));
+                owner[id] = servedHere.size();
+            servedHere.push_back(std::move(catalogue));
         }
         for (const std::string& id : present)
             QVERIFY2(owner.count(id) == 1, qPrintable(QStringLiteral("row %1 was never served in this window")
@@ -391,7 +421,7 @@ private:
         // A clear removes every row and a reader appends in catalogue order, so
         // what is left of one catalogue is its tail. A catalogue whose answer
         // left the server after the last clear was read whole after it.
-        for (const auto& catalogue : served) {
+        for (const auto& catalogue : servedHere) {
             const std::vector<std::string>& kept = catalogue.keptIds;
             std::size_t shown = 0;
             for (const std::string& id : kept)
@@ -419,7 +449,9 @@ private:
     std::uint64_t seed = 0;
     int totalActions = 0;
     std::mt19937_64 random;
-    std::unique_ptr<DelayingCatalogueServer> server;
+    std::mutex servedMutex;
+    std::vector<Served> served; // by the server's thread, under servedMutex
+    std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<TForm2> form;
     TApplication::ErrorBox previousErrorBox;
     std::vector<QString> errorTexts;

@@ -85,7 +85,8 @@ public:
                 return std::nullopt;
             head.status = head.status * 10 + static_cast<unsigned>(raw_[pos_++] - '0');
         }
-        if (!Take(" ") || !Line())
+        // The code may end the line: no reason, and no blank before it.
+        if (!Take("\r\n") && (!Take(" ") || !Line()))
             return std::nullopt;
 
         while (!Take("\r\n")) {

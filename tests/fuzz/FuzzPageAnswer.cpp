@@ -10,18 +10,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ExpectedAnswer.h"
+#include "LoopbackServer.h"
 #include "MyHttp.h"
-#include "ReplayServer.h"
 
 namespace {
 
-ReplayServer& Server()
+LoopbackServer& Server()
 {
-    static ReplayServer server;
+    static LoopbackServer server;
     return server;
 }
 
@@ -79,13 +80,17 @@ void Print(const char* label, std::string_view bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ReplayServer& server = Server();
+    LoopbackServer& server = Server();
     const std::string self = "127.0.0.1:" + std::to_string(server.Port());
     const std::string answer =
         ReplaceAll(std::string(reinterpret_cast<const char*>(data), size), "//self", "//" + self);
     if (!StaysOnLoopback(answer, self))
         return -1;
-    server.SetAnswer(answer);
+    server.Forget();
+    // The same bytes for every connection, redirects to itself included.
+    server.SetHandler([bytes = std::make_shared<const std::string>(answer)](std::size_t, std::string_view) {
+        return LoopbackServer::Answer::Raw(bytes);
+    });
 
     // Every answer arrives at once and ends with the connection, so short
     // limits only cut off a fetch that would otherwise hang.

@@ -39,19 +39,40 @@ std::string HeaderLines(std::size_t count)
     return lines;
 }
 
+// What a fetch must end with: the body, or "" and the reason. A text of
+// nullptr leaves the wording open where the system decides it (whether a
+// closed connection reads as an end or a reset).
+struct Outcome
+{
+    std::string body;
+    FetchFailure failure = FetchFailure::None;
+    const char* text = "";
+};
+
+Outcome Gives(std::string body)
+{
+    return {std::move(body)};
+}
+
+Outcome Fails(FetchFailure failure, const char* text)
+{
+    return {{}, failure, text};
+}
+
 struct HostileCase
 {
     std::string name;
     std::vector<Answer> answers; // one per connection, in order
-    std::string body;            // what the fetch must give
+    Outcome outcome;
 };
 
 std::vector<HostileCase> Cases()
 {
+    using enum FetchFailure;
     const std::string okAnswer = Ok("ok");
     std::vector<HostileCase> cases;
-    const auto add = [&](std::string name, std::vector<Answer> answers, std::string body = {}) {
-        cases.push_back({std::move(name), std::move(answers), std::move(body)});
+    const auto add = [&](std::string name, std::vector<Answer> answers, Outcome outcome) {
+        cases.push_back({std::move(name), std::move(answers), std::move(outcome)});
     };
 
     // The idle limit is per read: a body that keeps flowing is taken however long it takes.
@@ -59,69 +80,96 @@ std::vector<HostileCase> Cases()
         Answer slowBody = Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n");
         for (char byte : std::string("slow but steady!"))
             slowBody.Then(std::string(1, byte), 120ms);
-        add("body a byte at a time", {slowBody}, "slow but steady!");
+        add("body a byte at a time", {slowBody}, Gives("slow but steady!"));
     }
     {
         Answer endless = Answer::Raw("HTTP/1.1 200 OK\r\n");
         for (int i = 0; i < 100; ++i)
             endless.Then("X-More: " + std::to_string(i) + "\r\n", 50ms);
-        add("headers that never end, slowly", {endless.EndWith(Ending::Hold)});
+        add("headers that never end, slowly", {endless.EndWith(Ending::Hold)},
+            Fails(TimeLimit, "header time limit"));
     }
     add("headers that never end, quickly",
-        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000)).EndWith(Ending::Hold)});
+        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000)).EndWith(Ending::Hold)},
+        Fails(HeaderTooLarge, "header too large"));
     add("100000 header lines",
-        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000) + "Content-Length: 2\r\n\r\nok")});
-    add("a Set-Cookie of 1 MB", {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" +
-                                             std::string(1 << 20, 'c') + "\r\nContent-Length: 2\r\n\r\nok")});
+        {Answer::Raw("HTTP/1.1 200 OK\r\n" + HeaderLines(100'000) + "Content-Length: 2\r\n\r\nok")},
+        Fails(HeaderTooLarge, "header too large"));
+    add("a Set-Cookie of 1 MB",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" + std::string(1 << 20, 'c') +
+                     "\r\nContent-Length: 2\r\n\r\nok")},
+        Fails(HeaderTooLarge, "header too large"));
 
-    add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))});
-    add("negative chunk size", {Answer::Raw(Chunked("-5\r\nhello\r\n0\r\n\r\n"))});
-    add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))});
-    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))});
+    add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))},
+        Fails(Framing, "bad chunk"));
+    add("negative chunk size", {Answer::Raw(Chunked("-5\r\nhello\r\n0\r\n\r\n"))},
+        Fails(Framing, "bad chunk"));
+    add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))},
+        Fails(Framing, "bad chunk"));
+    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))},
+        Fails(Framing, "answer cut short"));
     add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
-        "hello");
+        Gives("hello"));
     add("trailers are legal",
-        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, "hello");
+        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, Gives("hello"));
 
     add("content length of 10 GB, then close",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")});
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")},
+        Fails(Framing, "answer cut short"));
     add("content length above 64 bits",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc")});
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc")},
+        Fails(Framing, "bad Content-Length"));
     add("two content lengths that disagree",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc")});
-    add("negative content length", {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc")});
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc")},
+        Fails(Framing, "bad Content-Length"));
+    add("negative content length", {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc")},
+        Fails(Framing, "bad Content-Length"));
 
     add("redirect to ://",
-        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: ://\r\n\r\n"), Answer::Raw(okAnswer)});
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: ://\r\n\r\n"), Answer::Raw(okAnswer)},
+        Fails(RedirectLimit, "unusable redirect location"));
     add("redirect to an empty location",
-        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation:\r\n\r\n"), Answer::Raw(okAnswer)});
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation:\r\n\r\n"), Answer::Raw(okAnswer)},
+        Fails(RedirectLimit, "unusable redirect location"));
     add("redirect to a host that does not resolve",
-        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: http://no-such-host.invalid/\r\n\r\n")});
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: http://no-such-host.invalid/\r\n\r\n")},
+        Fails(NameLookup, "host not found"));
     add("redirect with a line break smuggled in the location",
-        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /a\rX-Evil: 1\r\n\r\n"), Answer::Raw(okAnswer)});
+        {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /a\rX-Evil: 1\r\n\r\n"), Answer::Raw(okAnswer)},
+        Fails(Framing, "malformed header line"));
 
     add("interim answer before the real one", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n" + okAnswer)},
-        "ok");
+        Gives("ok"));
     {
         std::string many;
         for (int i = 0; i < 1000; ++i)
             many += "HTTP/1.1 102 Processing\r\n\r\n";
-        add("a thousand interim answers", {Answer::Raw(many + okAnswer)}, "ok");
+        add("a thousand interim answers", {Answer::Raw(many + okAnswer)}, Gives("ok"));
     }
     {
         Answer endless = Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n");
         for (int i = 0; i < 200; ++i)
             endless.Then("HTTP/1.1 100 Continue\r\n\r\n", 20ms);
-        add("interim answers without end", {endless.EndWith(Ending::Hold)});
+        add("interim answers without end", {endless.EndWith(Ending::Hold)},
+            Fails(TimeLimit, "header time limit"));
     }
-    add("interim answer, then close", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n")});
+    add("interim answer, then close", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n")},
+        Fails(Framing, "answer cut short"));
 
-    add("close right after accept", {Answer::CloseAtOnce()});
-    add("reset right after accept", {Answer::CloseAtOnce().EndWith(Ending::Reset)});
-    add("status code out of range", {Answer::Raw("HTTP/1.1 999 What\r\nContent-Length: 2\r\n\r\nok")});
-    add("not HTTP at all", {Answer::Raw("SSH-2.0-OpenSSH_9.0\r\n")});
-    add("binary noise", {Answer::Raw(std::string("\0\x01\xff\r\n\r\n\x80", 8))});
+    add("close right after accept", {Answer::CloseAtOnce()}, Fails(Connect, nullptr));
+    add("reset right after accept", {Answer::CloseAtOnce().EndWith(Ending::Reset)}, Fails(Connect, nullptr));
+    add("status code out of range", {Answer::Raw("HTTP/1.1 999 What\r\nContent-Length: 2\r\n\r\nok")},
+        Fails(Status, "HTTP status 999"));
+    add("not HTTP at all", {Answer::Raw("SSH-2.0-OpenSSH_9.0\r\n")},
+        Fails(Framing, "unreadable status line"));
+    add("binary noise", {Answer::Raw(std::string("\0\x01\xff\r\n\r\n\x80", 8))},
+        Fails(Framing, "unreadable status line"));
     return cases;
+}
+
+void PrintTo(const HostileCase& hostileCase, std::ostream* out)
+{
+    *out << hostileCase.name;
 }
 
 class HostileServerTest : public testing::TestWithParam<HostileCase>
@@ -141,7 +189,11 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     const auto took = std::chrono::steady_clock::now() - started;
     const std::size_t largest = AllocationWatch::Largest();
 
-    EXPECT_EQ(page, GetParam().body);
+    const Outcome& outcome = GetParam().outcome;
+    EXPECT_EQ(page, outcome.body);
+    EXPECT_EQ(http.LastError().failure, outcome.failure) << http.LastError().text;
+    if (outcome.text != nullptr)
+        EXPECT_EQ(http.LastError().text, outcome.text);
     EXPECT_LT(took, 5s);
     EXPECT_LT(largest, kAllocationBound);
 }
@@ -165,7 +217,10 @@ TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
         return Answer::Raw(std::string("HTTP/1.1 302 Found\r\nLocation: ") + (atA ? "/b" : "/a") +
                            "\r\nContent-Length: 0\r\n\r\n");
     });
-    EXPECT_EQ(TMyHttp(nullptr, kShortLimits).GetPage(server.Url("/a")), "");
+    TMyHttp http(nullptr, kShortLimits);
+    EXPECT_EQ(http.GetPage(server.Url("/a")), "");
+    EXPECT_EQ(http.LastError().failure, FetchFailure::RedirectLimit);
+    EXPECT_EQ(http.LastError().text, "too many redirects");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 15u);
     EXPECT_TRUE(requests[13].starts_with("GET /b "));
@@ -177,9 +232,12 @@ TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
     // would take seconds, the header limit stops it at 1.5 s.
     LoopbackServer server;
     server.Enqueue(Answer::Trickle(Ok("ok") + std::string(30, ' '), 100ms));
+    TMyHttp http(nullptr, kShortLimits);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(TMyHttp(nullptr, kShortLimits).GetPage(server.Url()), "");
+    EXPECT_EQ(http.GetPage(server.Url()), "");
     const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(http.LastError().failure, FetchFailure::TimeLimit);
+    EXPECT_EQ(http.LastError().text, "header time limit");
     EXPECT_GE(took, 1400ms);
     EXPECT_LT(took, 4s);
 }

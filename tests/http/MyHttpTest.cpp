@@ -67,15 +67,19 @@ std::string FirstLine(const std::string& request)
 class MyHttpTest : public testing::Test
 {
 protected:
+    // Keeps the reason in lastError.
     std::string Fetch(const std::string& address)
     {
         TMyHttp http(nullptr, kLimits);
-        return http.GetPage(address);
+        std::string page = http.GetPage(address);
+        lastError = http.LastError();
+        return page;
     }
 
     std::string HostField() const { return "127.0.0.1:" + std::to_string(server.Port()); }
 
     LoopbackServer server;
+    FetchError lastError;
 };
 
 // --- What goes over the wire ------------------------------------------------
@@ -137,7 +141,13 @@ struct AnswerCase
     const char* name;
     std::string answer;
     std::string body;
+    FetchFailure failure = FetchFailure::None;
 };
+
+void PrintTo(const AnswerCase& answerCase, std::ostream* out)
+{
+    *out << answerCase.name;
+}
 
 class AnswerTest : public MyHttpTest, public testing::WithParamInterface<AnswerCase>
 {
@@ -149,8 +159,10 @@ TEST_P(AnswerTest, BodyOrEmpty)
     const std::string page = Fetch(server.Url("/page"));
     EXPECT_EQ(page.size(), GetParam().body.size());
     EXPECT_EQ(page, GetParam().body);
+    EXPECT_EQ(lastError.failure, GetParam().failure) << lastError.text;
 }
 
+// clang-format off
 const AnswerCase kAnswerCases[] = {
     {"content length", Ok("<xml>data</xml>"), "<xml>data</xml>"},
     {"chunked",
@@ -166,20 +178,34 @@ const AnswerCase kAnswerCases[] = {
     {"other 2xx", "HTTP/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok", "ok"},
     {"204 gives nothing", "HTTP/1.1 204 No Content\r\n\r\n", ""},
     {"content length 0", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
-    {"404 page not returned", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", ""},
-    {"500 page not returned", "HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops", ""},
-    {"401 fails", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", ""},
-    {"304 without location fails", "HTTP/1.1 304 Not Modified\r\n\r\n", ""},
-    {"302 without location fails", "HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\nno", ""},
+    {"404 page not returned", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "", FetchFailure::Status},
+    {"500 page not returned", "HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops", "", FetchFailure::Status},
+    {"401 fails", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", "", FetchFailure::Status},
+    {"304 without location fails", "HTTP/1.1 304 Not Modified\r\n\r\n", "", FetchFailure::Status},
+    {"302 without location fails", "HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\nno", "", FetchFailure::Status},
     {"interim answer skipped", "HTTP/1.1 100 Continue\r\n\r\n" + Ok("real"), "real"},
-    {"protocol switch refused", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", ""},
-    {"malformed status line", "HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok", ""},
-    {"no status line at all", "<html>hello</html>", ""},
-    {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", ""},
-    {"chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", ""},
-    {"header cut short", "HTTP/1.1 200 OK\r\nContent-Len", ""},
-    {"nothing at all", "", ""},
+    {"protocol switch refused", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", "", FetchFailure::Status},
+    // The code is the number after the first blank; the reason may be missing
+    // altogether, blank included.
+    {"no reason", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok", "ok"},
+    {"no reason, no header lines", "HTTP/1.1 200\r\n\r\nclose delimited", "close delimited"},
+    {"HTTP/1.0 without reason", "HTTP/1.0 200\r\n\r\nold server", "old server"},
+    {"empty reason", "HTTP/1.1 200 \r\nContent-Length: 2\r\n\r\nok", "ok"},
+    {"interim answer without reason", "HTTP/1.1 100\r\n\r\nHTTP/1.1 200\r\nContent-Length: 4\r\n\r\nreal", "real"},
+    {"404 without reason fails", "HTTP/1.1 404\r\nContent-Length: 9\r\n\r\nnot found", "", FetchFailure::Status},
+    {"malformed status line", "HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok", "", FetchFailure::Framing},
+    {"two digit status", "HTTP/1.1 20\r\nContent-Length: 2\r\n\r\nok", "", FetchFailure::Framing},
+    {"four digit status", "HTTP/1.1 2000\r\nContent-Length: 2\r\n\r\nok", "", FetchFailure::Framing},
+    {"no blank before the status", "HTTP/1.1200\r\nContent-Length: 2\r\n\r\nok", "", FetchFailure::Framing},
+    {"no status at all", "HTTP/1.1\r\nContent-Length: 2\r\n\r\nok", "", FetchFailure::Framing},
+    {"status line cut after the code", "HTTP/1.1 200", "", FetchFailure::Framing},
+    {"no status line at all", "<html>hello</html>", "", FetchFailure::Framing},
+    {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", "", FetchFailure::Framing},
+    {"chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", "", FetchFailure::Framing},
+    {"header cut short", "HTTP/1.1 200 OK\r\nContent-Len", "", FetchFailure::Framing},
+    {"nothing at all", "", "", FetchFailure::Connect},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Answer, AnswerTest, testing::ValuesIn(kAnswerCases), CaseName<AnswerCase>);
 
@@ -188,6 +214,26 @@ TEST_F(MyHttpTest, ResetMidBodyGivesNothing)
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'))
                        .EndWith(LoopbackServer::Ending::Reset));
     EXPECT_EQ(Fetch(server.Url()), "");
+}
+
+TEST_F(MyHttpTest, StatusLineWithoutReasonArrivingByteByByte)
+{
+    server.Enqueue(Answer::Trickle("HTTP/1.1 100\r\n\r\nHTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok", 1ms));
+    EXPECT_EQ(Fetch(server.Url()), "ok");
+}
+
+TEST_F(MyHttpTest, LastErrorIsClearedBySuccess)
+{
+    server.Enqueue(Answer::Raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+    server.Enqueue(Answer::Raw(Ok("found")));
+    TMyHttp http(nullptr, kLimits);
+    EXPECT_EQ(http.LastError().failure, FetchFailure::None);
+    EXPECT_EQ(http.GetPage(server.Url()), "");
+    EXPECT_EQ(http.LastError().failure, FetchFailure::Status);
+    EXPECT_EQ(http.LastError().text, "HTTP status 404");
+    EXPECT_EQ(http.GetPage(server.Url()), "found");
+    EXPECT_EQ(http.LastError().failure, FetchFailure::None);
+    EXPECT_EQ(http.LastError().text, "");
 }
 
 TEST_F(MyHttpTest, BodyInManyPiecesArrivesWhole)
@@ -229,6 +275,8 @@ TEST_F(MyHttpTest, FifteenthRedirectEndsTheFetch)
     ServeChain(server, 15);
     EXPECT_EQ(Fetch(server.Url("/hop/0")), "");
     EXPECT_EQ(server.Connections(), 15u);
+    EXPECT_EQ(lastError.failure, FetchFailure::RedirectLimit);
+    EXPECT_EQ(lastError.text, "too many redirects");
 }
 
 TEST_F(MyHttpTest, EveryRedirectStatusButNotModifiedIsFollowed)
@@ -238,6 +286,14 @@ TEST_F(MyHttpTest, EveryRedirectStatusButNotModifiedIsFollowed)
         ServeChain(chain, 1, status);
         EXPECT_EQ(Fetch(chain.Url("/hop/0")), "arrived") << status;
     }
+}
+
+TEST_F(MyHttpTest, RedirectWithoutReasonIsFollowed)
+{
+    server.Enqueue(Answer::Raw("HTTP/1.0 302\r\nLocation: /real\r\n\r\n"));
+    server.Enqueue(Answer::Raw(Ok("real page")));
+    EXPECT_EQ(Fetch(server.Url("/first")), "real page");
+    EXPECT_EQ(FirstLine(server.Requests().at(1)), "GET /real HTTP/1.1");
 }
 
 TEST_F(MyHttpTest, OkWithLocationIsFollowed)
@@ -308,6 +364,8 @@ TEST_F(MyHttpTest, RedirectToHttpsFails)
     server.Enqueue(Answer::Raw(Ok("must not be fetched")));
     EXPECT_EQ(Fetch(server.Url()), "");
     EXPECT_EQ(server.Connections(), 1u);
+    EXPECT_EQ(lastError.failure, FetchFailure::RedirectLimit);
+    EXPECT_EQ(lastError.text, "redirect to an address that is not http");
 }
 
 // --- Cookies ----------------------------------------------------------------------
@@ -352,17 +410,20 @@ TEST_F(MyHttpTest, HandedInStoreOutlivesTheFetcher)
 TEST_F(MyHttpTest, UnfetchableAddressesSendNothing)
 {
     const std::string port = std::to_string(server.Port());
-    const std::vector<std::string> addresses = {"",
-                                                "127.0.0.1:" + port + "/",
-                                                "https://127.0.0.1:" + port + "/",
-                                                "ftp://127.0.0.1:" + port + "/",
-                                                "http://",
-                                                "http:///path",
-                                                "http://127.0.0.1:99999/",
-                                                "http://127.0.0.1:" + port + "/a\r\nX-Evil: 1",
-                                                "://127.0.0.1:" + port + "/"};
-    for (const std::string& address : addresses) {
+    const std::vector<std::pair<std::string, const char*>> addresses = {
+        {"", "bad address"},
+        {"127.0.0.1:" + port + "/", "bad address"},
+        {"https://127.0.0.1:" + port + "/", "not an http address"},
+        {"ftp://127.0.0.1:" + port + "/", "not an http address"},
+        {"http://", "bad address"},
+        {"http:///path", "bad address"},
+        {"http://127.0.0.1:99999/", "bad address"},
+        {"http://127.0.0.1:" + port + "/a\r\nX-Evil: 1", "bad address"},
+        {"://127.0.0.1:" + port + "/", "bad address"}};
+    for (const auto& [address, text] : addresses) {
         EXPECT_EQ(Fetch(address), "") << address;
+        EXPECT_EQ(lastError.failure, FetchFailure::BadAddress) << address;
+        EXPECT_EQ(lastError.text, text) << address;
     }
     EXPECT_EQ(server.Connections(), 0u);
 }
@@ -375,11 +436,15 @@ TEST_F(MyHttpTest, RefusedPortFails)
         address = gone.Url("/");
     }
     EXPECT_EQ(Fetch(address), "");
+    EXPECT_EQ(lastError.failure, FetchFailure::Connect);
+    EXPECT_EQ(lastError.text, "connection refused");
 }
 
 TEST_F(MyHttpTest, HostThatDoesNotResolveFails)
 {
     EXPECT_EQ(Fetch("http://no-such-host.invalid/"), "");
+    EXPECT_EQ(lastError.failure, FetchFailure::NameLookup);
+    EXPECT_EQ(lastError.text, "host not found");
 }
 
 TEST_F(MyHttpTest, SilentServerRunsOutTheIdleLimit)
@@ -389,16 +454,24 @@ TEST_F(MyHttpTest, SilentServerRunsOutTheIdleLimit)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(http.GetPage(server.Url()), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(http.LastError().failure, FetchFailure::TimeLimit);
+    EXPECT_EQ(http.LastError().text, "idle time limit");
 }
 
 TEST_F(MyHttpTest, ConnectLimitCanRunOutDuringNameResolution)
 {
     // With no time at all, the limit runs out while the system's lookup may still
-    // be running: the fetch ends anyway, and so do the ones after it.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(TMyHttp(nullptr, HttpLimits{0ms, 5s, 5s})
-                      .GetPage("http://localhost:" + std::to_string(server.Port())),
-                  "");
+    // be running: the fetch ends anyway, and so do the ones after it. A fetch
+    // may also end with its connection half made; the server takes no answer
+    // for a connection that closes without a request.
+    for (int i = 0; i < 5; ++i) {
+        TMyHttp http(nullptr, HttpLimits{0ms, 5s, 5s});
+        EXPECT_EQ(http.GetPage("http://localhost:" + std::to_string(server.Port())), "");
+        const FetchError& error = http.LastError();
+        EXPECT_TRUE((error.failure == FetchFailure::NameLookup && error.text == "name lookup time limit") ||
+                    (error.failure == FetchFailure::Connect && error.text == "connect time limit"))
+            << error.text;
+    }
     server.Enqueue(Answer::Raw(Ok("still works")));
     EXPECT_EQ(Fetch(server.Url()), "still works");
 }
@@ -417,26 +490,45 @@ TEST_F(MyHttpTest, DefaultLimitsReachNewFetchers)
 
 // --- Quitting -------------------------------------------------------------------------
 
-TEST_F(MyHttpTest, CancelAllEndsHangingFetchesPromptly)
+TEST_F(MyHttpTest, CancelEndsTheFetchesOfItsTokenOnly)
 {
     server.Enqueue(Answer::Silent());
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome")
                        .EndWith(LoopbackServer::Ending::Hold));
+    server.Enqueue(Answer::Raw(Ok("other token")).After(1500ms));
     const HttpLimits patient{60s, 60s, 60s};
-    auto fetch = [&] { return TMyHttp(nullptr, patient).GetPage(server.Url()); };
-    auto first = std::async(std::launch::async, fetch);
-    auto second = std::async(std::launch::async, fetch);
+    const auto cancel = std::make_shared<FetchCancel>();
+    const auto fetch = [&](std::shared_ptr<FetchCancel> token) {
+        TMyHttp http(nullptr, patient);
+        http.SetCancel(std::move(token));
+        std::string page = http.GetPage(server.Url());
+        return std::make_pair(std::move(page), http.LastError());
+    };
+    auto first = std::async(std::launch::async, fetch, cancel);
+    auto second = std::async(std::launch::async, fetch, cancel);
     ASSERT_TRUE(server.WaitForRequests(2, 5s));
+    auto other = std::async(std::launch::async, fetch, std::make_shared<FetchCancel>());
+    ASSERT_TRUE(server.WaitForRequests(3, 5s));
 
     const auto cancelled = std::chrono::steady_clock::now();
-    TMyHttp::CancelAll();
+    cancel->Cancel();
     ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
     ASSERT_EQ(second.wait_for(2s), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
-    EXPECT_EQ(first.get(), "");
-    EXPECT_EQ(second.get(), "");
+    for (auto* ended : {&first, &second}) {
+        const auto [page, error] = ended->get();
+        EXPECT_EQ(page, "");
+        EXPECT_EQ(error.failure, FetchFailure::Cancelled);
+        EXPECT_EQ(error.text, "cancelled");
+    }
+    // Another token's fetch runs on to its answer.
+    EXPECT_EQ(other.get().first, "other token");
 
-    // Only fetches in progress are ended; the next one runs as usual.
+    // A cancelled token stays so: a fetch that begins afterwards ends at once,
+    // without a connection.
+    const std::size_t connections = server.Connections();
+    EXPECT_EQ(fetch(cancel).second.failure, FetchFailure::Cancelled);
+    EXPECT_EQ(server.Connections(), connections);
     server.Enqueue(Answer::Raw(Ok("after")));
     EXPECT_EQ(Fetch(server.Url()), "after");
 }

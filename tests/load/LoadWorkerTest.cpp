@@ -10,9 +10,9 @@
 
 #include "AnsiText.h"
 #include "CatalogueReader.h"
-#include "CatalogueServer.h"
 #include "CatalogueTarget.h"
 #include "CatalogueTexts.h"
+#include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "ViewFlags.h"
 
@@ -64,7 +64,7 @@ private slots:
 
     void farmLoadFillsTheTarget()
     {
-        CatalogueServer server;
+        LoopbackServer server;
         server.Serve("/farm.xml", FarmCatalogue(100, 9));
         TargetLog log;
         FakeTarget target(log);
@@ -81,7 +81,7 @@ private slots:
 
     void pastureLoadFetchesThePastureAddress()
     {
-        CatalogueServer server;
+        LoopbackServer server;
         server.Serve("/mcitem.txt", PastureCatalogue(3000, 4));
         TModelThread::SetPastureAddress(server.Url("/mcitem.txt"));
         TargetLog log;
@@ -94,7 +94,7 @@ private slots:
         QTRY_COMPARE(log.enabled, std::vector<CatalogueKind>{CatalogueKind::Pasture});
         QCOMPARE(log.ids, Ids(3000, 4));
         QCOMPARE(log.captions, std::vector<std::string>{"统计：共1套"});
-        QCOMPARE(server.Requests("/farm.xml"), 0);
+        QCOMPARE(server.Requested("/farm.xml"), 0);
         QVERIFY(!FarmShown);
     }
 
@@ -121,7 +121,7 @@ private slots:
         QFETCH(CatalogueKind, kind);
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
-        CatalogueServer server;
+        LoopbackServer server;
         if (!body.isEmpty())
             server.Serve(path.toStdString(), body.toStdString());
         const std::string address = path.isEmpty() ? std::string() : server.Url(path.toStdString());
@@ -138,14 +138,14 @@ private slots:
 
     void targetGoneDuringTheDownload()
     {
-        CatalogueServer server;
+        LoopbackServer server;
         server.Serve("/farm.xml", FarmCatalogue(1, 8));
         server.Hold("/farm.xml");
         TargetLog log;
         auto target = std::make_unique<FakeTarget>(log);
 
         new TModelThread(target->Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
-        QTRY_COMPARE(server.Requests("/farm.xml"), 1);
+        QTRY_COMPARE(server.Requested("/farm.xml"), 1);
         target.reset();
         server.Release("/farm.xml");
 
@@ -154,9 +154,35 @@ private slots:
         QVERIFY(log.enabled.empty());
     }
 
+    void targetGoneCancelsOnlyItsOwnDownloads()
+    {
+        LoopbackServer server;
+        server.Serve("/farm.xml", FarmCatalogue(1, 8));
+        server.Hold("/farm.xml");
+        TargetLog goneLog;
+        TargetLog stayingLog;
+        auto gone = std::make_unique<FakeTarget>(goneLog);
+        FakeTarget staying(stayingLog);
+
+        new TModelThread(gone->Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        new TModelThread(staying.Gate(), server.Url("/farm.xml"), CatalogueKind::Farm);
+        QTRY_COMPARE(server.Requested("/farm.xml"), 2);
+        gone.reset();
+
+        // Nothing answers yet and the fetcher's own limits are far longer:
+        // only the cancel can have ended the first worker.
+        QTRY_COMPARE_WITH_TIMEOUT(TModelThread::LiveCount(), 1, 5000);
+        QVERIFY(stayingLog.enabled.empty());
+        server.Release("/farm.xml");
+        QTRY_COMPARE(stayingLog.enabled, std::vector<CatalogueKind>{CatalogueKind::Farm});
+        QCOMPARE(stayingLog.ids, Ids(1, 8));
+        QVERIFY(goneLog.ids.empty());
+        QVERIFY(goneLog.enabled.empty());
+    }
+
     void targetGoneWithTheHandOffQueued()
     {
-        CatalogueServer server;
+        LoopbackServer server;
         server.Serve("/farm.xml", FarmCatalogue(1, 8));
         TargetLog log;
         auto target = std::make_unique<FakeTarget>(log);
