@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "IconvHandle.h"
 #include "Utf8Encode.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include "IconvHandle.h"
+#endif
 
 using namespace std::string_literals;
 
@@ -31,9 +39,34 @@ std::string Hex(std::string_view bytes)
     return out;
 }
 
+#ifdef _WIN32
+// The system's own UTF-8 to code page 936 conversion of the characters the code
+// page holds; false when the text has any other.
+bool PlainSystemConversion(std::string input, std::string& output)
+{
+    output.clear();
+    if (input.empty())
+        return true;
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, input.data(),
+                                          static_cast<int>(input.size()), nullptr, 0);
+    if (units <= 0)
+        return false;
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, input.data(), static_cast<int>(input.size()),
+                        wide.data(), units);
+    output.assign(wide.size() * 2, '\0');
+    BOOL usedDefault = FALSE;
+    const int written = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), units, output.data(),
+                                            static_cast<int>(output.size()), nullptr, &usedDefault);
+    if (written <= 0 || usedDefault)
+        return false;
+    output.resize(static_cast<std::size_t>(written));
+    return true;
+}
+#else
 // The C library's own UTF-8 to code page 936 conversion with no flags; false
 // when it refuses the text.
-bool PlainIconv(std::string input, std::string& output)
+bool PlainSystemConversion(std::string input, std::string& output)
 {
     static const IconvHandle cd = OpenIconv("CP936", "UTF-8");
     output.assign(input.size() * 2 + 8, '\0');
@@ -47,6 +80,7 @@ bool PlainIconv(std::string input, std::string& output)
     output.resize(output.size() - outLeft);
     return true;
 }
+#endif
 
 void ExpectCases(const Case* begin, const Case* end, std::string (*convert)(std::string_view))
 {
@@ -98,6 +132,9 @@ TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
+// glibc's look-alikes; Windows' own are held to the system by
+// AnsiTextWindowsTest, unit by unit.
+#ifndef _WIN32
 TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
 {
     // clang-format off
@@ -125,8 +162,9 @@ TEST(Utf8ToAnsi, GrowsForManyLongLookAlikes)
     }
     EXPECT_EQ(Utf8ToAnsi(input), expected);
 }
+#endif
 
-TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
+TEST(Utf8ToAnsi, MatchesTheSystemForEveryCharacterItConverts)
 {
     int converted = 0;
     int mismatches = 0;
@@ -135,7 +173,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
             continue;
         const std::string utf8 = EncodeUtf8(static_cast<char16_t>(c));
         std::string expected;
-        if (!PlainIconv(utf8, expected))
+        if (!PlainSystemConversion(utf8, expected))
             continue;
         ++converted;
         const std::string actual = Utf8ToAnsi(utf8);
@@ -149,7 +187,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
 
 // ASCII runs of every length around the eight-byte steps, between characters of
 // one, two and three bytes, converted in one piece.
-TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
+TEST(Utf8ToAnsi, MatchesTheSystemOnMixedText)
 {
     const char* const others[] = {"\xE4\xB8\xAD", "\xC2\xB7", "\xE7\xAA\x9D\xE5\xB1\x8B", "\0"};
     std::string text;
@@ -160,11 +198,11 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
         text.append(other, run % 4 == 3 ? 1 : std::char_traits<char>::length(other));
     }
     std::string expected;
-    ASSERT_TRUE(PlainIconv(text, expected));
+    ASSERT_TRUE(PlainSystemConversion(text, expected));
     EXPECT_EQ(Hex(Utf8ToAnsi(text)), Hex(expected));
     for (std::size_t cut = 1; cut < 24; ++cut) {
         const std::string_view tail = std::string_view(text).substr(text.size() - 60 - cut);
-        ASSERT_TRUE(PlainIconv(std::string(tail), expected));
+        ASSERT_TRUE(PlainSystemConversion(std::string(tail), expected));
         EXPECT_EQ(Hex(Utf8ToAnsi(tail)), Hex(expected)) << "tail of " << tail.size();
     }
 }
