@@ -251,8 +251,12 @@ TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
         {"lead byte before a digit", "\xB1" "5\xB1\xB3", fffd + "5\xE8\x83\x8C"},
         {"lead byte before 0x7F", "\xB1\x7F", fffd + "\x7F"},
         {"lead byte before 0xFF", "\xB1\xFF" "x", fffd + fffd + "x"},
+#ifndef _WIN32
+        // Pairs glibc leaves unassigned. Windows maps its user-defined areas to
+        // private-use characters; AnsiTextWindowsTest holds it to the system.
         {"unassigned pair with an ascii trail keeps the trail", "\xA1\x40", fffd + "@"},
         {"unassigned pair with a high trail is one character", "\xAA\xA1" "z", fffd + "z"},
+#endif
         {"zero byte kept", "\xB1\0"s, fffd + "\0"s},
     };
     // clang-format on

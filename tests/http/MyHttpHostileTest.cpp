@@ -192,8 +192,10 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     const Outcome& outcome = GetParam().outcome;
     EXPECT_EQ(page, outcome.body);
     EXPECT_EQ(http.LastError().failure, outcome.failure) << http.LastError().text;
-    if (outcome.text != nullptr)
+    // Braced: mingw's GoogleTest macros leave a dangling else behind the if.
+    if (outcome.text != nullptr) {
         EXPECT_EQ(http.LastError().text, outcome.text);
+    }
     EXPECT_LT(took, 5s);
     EXPECT_LT(largest, kAllocationBound);
 }
