@@ -25,9 +25,11 @@ jobs=${VELKOR_QT_JOBS:-2}
 qt_version=6.4.2
 host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
 
-# Only what the program and its tests use. DirectWrite 3 needs Direct2D to
-# link the platform plugin; tablet events need the wintab headers, which
-# Debian's +dfsg source tarball leaves out.
+# Only what the program and its tests use. OpenGL goes as configure's
+# -no-opengl takes it (FEATURE_opengl alone leaves dynamic GL on, which the
+# platform plugin then cannot compile); DirectWrite 3 needs Direct2D to link
+# the platform plugin; tablet events need the wintab headers, which Debian's
+# +dfsg source tarball leaves out.
 qt_configure=(
     -G Ninja
     -DCMAKE_BUILD_TYPE=Release
@@ -39,7 +41,7 @@ qt_configure=(
     -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_pkg_config=OFF
     -DFEATURE_androiddeployqt=OFF
-    -DFEATURE_opengl=OFF
+    -DINPUT_opengl=no
     -DFEATURE_vulkan=OFF
     -DFEATURE_dbus=OFF
     -DFEATURE_sql=OFF
