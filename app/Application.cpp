@@ -19,13 +19,13 @@ namespace {
 int hintPause = 500;
 int hintHidePause = 2500;
 
-TApplication::ErrorBox& errorBox()
+TApplication::ErrorBox& ReplacedErrorBox()
 {
     static TApplication::ErrorBox box;
     return box;
 }
 
-void showModalErrorBox(const QString& caption, const QString& text)
+void ShowModalErrorBox(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
@@ -118,10 +118,10 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
         }
         const QString caption = QApplication::applicationDisplayName();
         const QString text = QString::fromStdString(AnsiToUtf8(ErrorBoxText(message)));
-        if (errorBox())
-            errorBox()(caption, text);
+        if (ReplacedErrorBox())
+            ReplacedErrorBox()(caption, text);
         else
-            showModalErrorBox(caption, text);
+            ShowModalErrorBox(caption, text);
     } catch (...) {
         // Reporting must not fail the dispatch it protects.
     }
@@ -129,7 +129,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
 
 TApplication::ErrorBox TApplication::SetErrorBox(ErrorBox box)
 {
-    return std::exchange(errorBox(), std::move(box));
+    return std::exchange(ReplacedErrorBox(), std::move(box));
 }
 
 void TApplication::SetHintTiming(int hintPauseMs, int hintHidePauseMs)

@@ -37,7 +37,7 @@ void CatalogueModel::sortRows(int column, int sign)
 {
     // SortOrder forms every key first, so an invalid cell throws here while
     // the rows are still untouched.
-    const std::vector<std::size_t> order = SortOrder(rows_, column, sign);
+    const std::vector<std::size_t> order = SortOrder(rows_, static_cast<CatalogueRow::Column>(column), sign);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
@@ -71,7 +71,8 @@ void CatalogueModel::setRowImage(const QIcon& image)
 {
     rowImage_ = image;
     if (!rows_.empty())
-        emit dataChanged(index(0, Id), index(rowCount() - 1, Id), {Qt::DecorationRole});
+        emit dataChanged(index(0, CatalogueRow::Id), index(rowCount() - 1, CatalogueRow::Id),
+                         {Qt::DecorationRole});
 }
 
 int CatalogueModel::rowCount(const QModelIndex& parent) const
@@ -81,7 +82,7 @@ int CatalogueModel::rowCount(const QModelIndex& parent) const
 
 int CatalogueModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : CatalogueRow::kColumnCount;
 }
 
 QVariant CatalogueModel::data(const QModelIndex& index, int role) const
@@ -93,7 +94,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QString::fromStdString(AnsiToUtf8(cells[static_cast<std::size_t>(index.column())]));
     case Qt::DecorationRole:
-        return index.column() == Id && !rowImage_.isNull() ? QVariant(rowImage_) : QVariant();
+        return index.column() == CatalogueRow::Id && !rowImage_.isNull() ? QVariant(rowImage_) : QVariant();
     case Qt::TextAlignmentRole:
         return headerData(index.column(), Qt::Horizontal, role);
     case Qt::BackgroundRole:
@@ -113,16 +114,17 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 
 QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static constexpr std::array<const char16_t*, ColumnCount> captions{
+    static constexpr std::array<const char16_t*, CatalogueRow::kColumnCount> kCaptions{
         u"ID号", u"套装系列", u"类型", u"单品名称", u"价格", u"经验", u"有效期(天)"};
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= CatalogueRow::kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf16(captions[static_cast<std::size_t>(section)]);
+        return QString::fromUtf16(kCaptions[static_cast<std::size_t>(section)]);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(section == Id ? Qt::AlignLeft | Qt::AlignVCenter
-                                                               : Qt::AlignHCenter | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment(section == CatalogueRow::Id
+                                                     ? Qt::AlignLeft | Qt::AlignVCenter
+                                                     : Qt::AlignHCenter | Qt::AlignVCenter));
     default:
         return {};
     }

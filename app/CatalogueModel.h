@@ -9,25 +9,13 @@
 #include "CatalogueRow.h"
 
 // The rows of ListView1, the only store of catalogue data. Cells stay code
-// page 936 bytes; they are converted for display only. Column numbers are data
-// positions, whatever order the header shows them in.
+// page 936 bytes; they are converted for display only. Column numbers are the
+// data positions of CatalogueRow::Column, whatever order the header shows them in.
 class CatalogueModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column : int
-    {
-        Id,
-        SuitSeries,
-        TypeName,
-        ItemName,
-        Price,
-        Experience,
-        ValidDays,
-        ColumnCount
-    };
-
     explicit CatalogueModel(QObject* parent = nullptr);
 
     void appendRow(CatalogueRow row);

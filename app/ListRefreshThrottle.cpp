@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int RefreshInterval = 40; // ms
+constexpr int kRefreshInterval = 40; // ms
 
 } // namespace
 
@@ -20,7 +20,7 @@ void ListRefreshThrottle::RowAppended()
     if (!list_.updatesEnabled())
         return;
     list_.setUpdatesEnabled(false);
-    QTimer::singleShot(RefreshInterval, this, [this] { list_.setUpdatesEnabled(true); });
+    QTimer::singleShot(kRefreshInterval, this, [this] { list_.setUpdatesEnabled(true); });
 }
 
 bool ListRefreshThrottle::eventFilter(QObject* watched, QEvent* event)

@@ -177,7 +177,7 @@ void TForm2::buildControls()
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
         header->resizeSection(column, ColumnWidths[column]);
     // The header belongs to the list: its right click opens the list's menu.
     header->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -124,7 +124,7 @@ void CopyFirstSelected(TForm2& form, int column, std::string_view name)
 
 void TForm2::ListView1ColumnClick(int column)
 {
-    StripeSuits = column == CatalogueModel::Id;
+    StripeSuits = column == CatalogueRow::Id;
     SortColumn = column;
     SortSign = SortSign == 1 ? -1 : 1;
     // The shading has just been switched; a sort that fails moves no row and
@@ -139,7 +139,8 @@ void TForm2::ListView1ColumnClick(int column)
 
 int TForm2::ListView1Compare(const CatalogueRow& item1, const CatalogueRow& item2) const
 {
-    return CompareKeys(SortKey(item1, SortColumn), SortKey(item2, SortColumn)) * SortSign;
+    const auto column = static_cast<CatalogueRow::Column>(SortColumn);
+    return CompareKeys(SortKey(item1, column), SortKey(item2, column)) * SortSign;
 }
 
 QVariant TForm2::ListView1CustomDrawItem(int position)
@@ -153,7 +154,7 @@ QVariant TForm2::ListView1CustomDrawItem(int position)
 
 void TForm2::ListView1DblClick()
 {
-    CopyFirstSelected(*this, CatalogueModel::Id, IdName);
+    CopyFirstSelected(*this, CatalogueRow::Id, IdName);
 }
 
 void TForm2::PopupMenu2Popup()
@@ -167,12 +168,12 @@ void TForm2::PopupMenu2Popup()
 
 void TForm2::N2Click()
 {
-    CopyFirstSelected(*this, CatalogueModel::SuitSeries, SuitSeriesName);
+    CopyFirstSelected(*this, CatalogueRow::SuitSeries, SuitSeriesName);
 }
 
 void TForm2::N3Click()
 {
-    CopyFirstSelected(*this, CatalogueModel::ItemName, ItemNameName);
+    CopyFirstSelected(*this, CatalogueRow::ItemName, ItemNameName);
 }
 
 void TForm2::ID1Click()
@@ -188,7 +189,7 @@ void TForm2::ID1Click()
             break;
         if (!selected.contains(position))
             continue;
-        const std::string& id = ListModel->row(position).cells[CatalogueModel::Id];
+        const std::string& id = ListModel->row(position).cells[CatalogueRow::Id];
         if (!joined.empty())
             joined += ',';
         joined += id;

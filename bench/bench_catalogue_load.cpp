@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int FarmRecords = 20'000;
+constexpr int kFarmRecords = 20'000;
 
 void BM_FarmLoad(benchmark::State& state)
 {
@@ -51,7 +51,7 @@ void BM_FarmLoad(benchmark::State& state)
     while (TModelThread::LiveCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
-BENCHMARK(BM_FarmLoad)->Arg(FarmRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FarmLoad)->Arg(kFarmRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // One call of the pump with nothing waiting: the floor of the per-record cost.
 void BM_PumpMessagesIdle(benchmark::State& state)

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kPriceColumn = 4;
-constexpr int kNameColumn = 3;
 constexpr std::size_t kListRows = 20000;
 
 // Common characters of decoration names, in UTF-8.
@@ -112,7 +110,7 @@ void BM_GlibcIconv(benchmark::State& state)
 }
 BENCHMARK(BM_GlibcIconv)->Unit(benchmark::kMicrosecond);
 
-void SortList(benchmark::State& state, int column)
+void SortList(benchmark::State& state, CatalogueRow::Column column)
 {
     const std::vector<CatalogueRow>& original = ListRows();
     std::vector<CatalogueRow> rows = original;
@@ -128,13 +126,13 @@ void SortList(benchmark::State& state, int column)
 
 void BM_SortRowsByPrice(benchmark::State& state)
 {
-    SortList(state, kPriceColumn);
+    SortList(state, CatalogueRow::Price);
 }
 BENCHMARK(BM_SortRowsByPrice)->Unit(benchmark::kMillisecond);
 
 void BM_SortRowsByItemName(benchmark::State& state)
 {
-    SortList(state, kNameColumn);
+    SortList(state, CatalogueRow::ItemName);
 }
 BENCHMARK(BM_SortRowsByItemName)->Unit(benchmark::kMillisecond);
 

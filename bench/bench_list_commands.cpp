@@ -68,14 +68,16 @@ std::unique_ptr<TForm2> FullList(Selection selection)
         break;
     case Selection::HalfThenSorted:
         // One block, then scattered over the list by a sort.
-        model->select(QItemSelection(form->ListModel->index(0, 0), form->ListModel->index(kRows / 2 - 1, 0)),
+        model->select(QItemSelection(form->ListModel->index(0, CatalogueRow::Id),
+                                     form->ListModel->index(kRows / 2 - 1, CatalogueRow::Id)),
                       rows);
-        form->ListView1ColumnClick(CatalogueModel::Price);
+        form->ListView1ColumnClick(CatalogueRow::Price);
         break;
     case Selection::EveryOther: {
         QItemSelection every;
         for (int i = 0; i < kRows; i += 2)
-            every.select(form->ListModel->index(i, 0), form->ListModel->index(i, 0));
+            every.select(form->ListModel->index(i, CatalogueRow::Id),
+                         form->ListModel->index(i, CatalogueRow::Id));
         model->select(every, rows);
         break;
     }
@@ -90,15 +92,14 @@ void BM_HeaderClick(benchmark::State& state, int column, Selection selection)
         form->ListView1ColumnClick(column); // the direction alternates at every click
     state.counters["rows"] = kRows;
 }
-BENCHMARK_CAPTURE(BM_HeaderClick, price, int(CatalogueModel::Price), Selection::None)
+BENCHMARK_CAPTURE(BM_HeaderClick, price, int(CatalogueRow::Price), Selection::None)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, id, int(CatalogueModel::Id), Selection::None)
+BENCHMARK_CAPTURE(BM_HeaderClick, id, int(CatalogueRow::Id), Selection::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeaderClick, item_name, int(CatalogueRow::ItemName), Selection::None)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, item_name, int(CatalogueModel::ItemName), Selection::None)
+BENCHMARK_CAPTURE(BM_HeaderClick, price_all_selected, int(CatalogueRow::Price), Selection::All)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, price_all_selected, int(CatalogueModel::Price), Selection::All)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeaderClick, price_half_selected_scattered, int(CatalogueModel::Price),
+BENCHMARK_CAPTURE(BM_HeaderClick, price_half_selected_scattered, int(CatalogueRow::Price),
                   Selection::HalfThenSorted)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,5 @@
 #include "AnsiText.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +32,10 @@ std::string Utf8ToAnsi(std::string_view utf8)
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = in + utf8.size();
 
-    // No character but a long transliteration takes more bytes in code page 936
-    // than in UTF-8. Keeping room for the rest of the input plus two bytes lets
-    // the loop write eight ASCII bytes or a whole character without a check.
-    std::string ansi(utf8.size() + 2, '\0');
+    // No character takes more bytes in code page 936 than in UTF-8, so the
+    // output never overtakes the input: the loop writes eight ASCII bytes or a
+    // whole character without a check.
+    std::string ansi(utf8.size(), '\0');
     char* out = ansi.data();
     while (in != end) {
         if (*in < 0x80) {
@@ -78,18 +77,8 @@ std::string Utf8ToAnsi(std::string_view utf8)
                 out[0] = static_cast<char>(packed >> 8);
                 out[1] = static_cast<char>(packed & 0xFF);
                 out += 2;
-            } else if (packed < Cp936Encoder::kFirstPooled) {
-                *out++ = static_cast<char>(packed);
             } else {
-                const std::string_view bytes = encoder.pooled(packed);
-                const auto written = static_cast<std::size_t>(out - ansi.data());
-                const std::size_t needed = written + bytes.size() + static_cast<std::size_t>(end - in) + 2;
-                if (needed > ansi.size()) {
-                    ansi.resize(std::max(needed, ansi.size() + ansi.size() / 2));
-                    out = ansi.data() + written;
-                }
-                std::memcpy(out, bytes.data(), bytes.size());
-                out += bytes.size();
+                *out++ = static_cast<char>(packed);
             }
         } while (in != end && *in >= 0x80);
     }

@@ -1,6 +1,8 @@
 #include "CatalogueReader.h"
 
 #include <bit>
+#include <string>
+#include <utility>
 
 #include "FieldCut.h"
 #include "KeyFinder.h"
@@ -79,6 +81,24 @@ constexpr FieldCut validTime(R"("itemValidTime":)", ",");
 constexpr FieldCut price(R"("price":)", ",");
 constexpr FieldCut exp(R"("exp":)", ",");
 } // namespace pasture
+
+// A kept record's row: the cut bytes as they stand, the type and validity
+// already converted. The cells are constructed in place, in column order, and
+// the function is inlined at each of its three callers: filling empty cells by
+// name, or a call per row, slows the farm reader by about a quarter.
+[[gnu::always_inline]] inline CatalogueRow MakeRow(std::string_view id, std::string_view suitSeries,
+                                                   std::string&& typeName, std::string_view itemName,
+                                                   std::string_view price, std::string_view experience,
+                                                   std::string&& validDays)
+{
+    static_assert(CatalogueRow::Id == 0 && CatalogueRow::SuitSeries == 1 && CatalogueRow::TypeName == 2 &&
+                      CatalogueRow::ItemName == 3 && CatalogueRow::Price == 4 &&
+                      CatalogueRow::Experience == 5 && CatalogueRow::ValidDays == 6 &&
+                      CatalogueRow::kColumnCount == 7,
+                  "the cells below stand in column order");
+    return CatalogueRow{{std::string(id), std::string(suitSeries), std::move(typeName), std::string(itemName),
+                         std::string(price), std::string(experience), std::move(validDays)}};
+}
 
 // The item text with every "}, deleted. Most catalogues hold none, and then
 // the text is used where it stands; otherwise `storage` receives the mended copy.
@@ -255,9 +275,8 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
             // Skip rules a and b: in this layout "price": 0, can only be the price.
             if (usual.price == "0" || usual.exp == "0")
                 continue;
-            addRow(CatalogueRow{{std::string(usual.id), std::string(usual.desc), FarmTypeName(usual.type),
-                                 std::string(usual.name), std::string(usual.price), std::string(usual.exp),
-                                 ValidDays(usual.valid)}});
+            addRow(MakeRow(usual.id, usual.desc, FarmTypeName(usual.type), usual.name, usual.price, usual.exp,
+                           ValidDays(usual.valid)));
             continue;
         }
 
@@ -282,8 +301,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         const std::string_view price = farm::price(record);
         const std::string_view type = TrimControls(farm::type(record));
 
-        addRow(CatalogueRow{{std::string(id), std::string(desc), FarmTypeName(type), std::string(name),
-                             std::string(price), std::string(exp), ValidDays(ValidTail(record))}});
+        addRow(MakeRow(id, desc, FarmTypeName(type), name, price, exp, ValidDays(ValidTail(record))));
     }
 }
 
@@ -322,8 +340,7 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         if (exp == "0")
             continue;
 
-        addRow(CatalogueRow{{std::string(id), std::string(desc), PastureTypeName(type), std::string(name),
-                             std::string(price), std::string(exp), ValidDays(validTime)}});
+        addRow(MakeRow(id, desc, PastureTypeName(type), name, price, exp, ValidDays(validTime)));
     }
 }
 

@@ -3,13 +3,34 @@
 #include <array>
 #include <string>
 
-// One row of the catalogue list, cells in column order: ID, suit series, type
-// name, item name, price, experience, validity in days. Cells hold code page
-// 936 bytes as cut from the catalogue.
+// One row of the catalogue list: code page 936 bytes as cut from the
+// catalogue, one cell per column.
 struct CatalogueRow
 {
-    std::array<std::string, 7> cells;
+    // The list's columns in cell order. The numbers are the columns' data
+    // positions, whatever order the header shows them in: the window's
+    // SortColumn and the list model's column numbers are these.
+    enum Column : int
+    {
+        Id,
+        SuitSeries,
+        TypeName,
+        ItemName,
+        Price,
+        Experience,
+        ValidDays
+    };
+    static constexpr int kColumnCount = 7;
+
+    std::array<std::string, kColumnCount> cells;
 };
+
+// The columns that sort by number; the others sort by their text.
+constexpr bool IsNumericColumn(CatalogueRow::Column column)
+{
+    return column == CatalogueRow::Id || column == CatalogueRow::Price ||
+           column == CatalogueRow::Experience || column == CatalogueRow::ValidDays;
+}
 
 // Which catalogue a load fetches.
 enum class CatalogueKind : int

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "TextCut.h"
 
@@ -43,19 +44,7 @@ std::uint64_t FoldedPrefix(std::string_view key)
     return prefix;
 }
 
-void PrefetchRow(const CatalogueRow& row)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    const char* const bytes = reinterpret_cast<const char*>(&row);
-    for (std::size_t offset = 0; offset < sizeof row; offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
-    __builtin_prefetch(bytes + sizeof row - 1, 1);
-#else
-    static_cast<void>(row);
-#endif
-}
-
-const std::string& Cell(const CatalogueRow& row, int column)
+const std::string& Cell(const CatalogueRow& row, CatalogueRow::Column column)
 {
     return row.cells.at(static_cast<std::size_t>(column));
 }
@@ -66,12 +55,7 @@ InvalidInteger::InvalidInteger(const std::string& cell)
     : std::runtime_error("'" + cell + "' is not a valid integer value")
 {}
 
-bool IsNumericColumn(int column)
-{
-    return column == 0 || (column >= 4 && column <= 6);
-}
-
-std::string SortKey(const CatalogueRow& row, int column)
+std::string SortKey(const CatalogueRow& row, CatalogueRow::Column column)
 {
     const std::string& cell = Cell(row, column);
     if (!IsNumericColumn(column))
@@ -93,7 +77,8 @@ int CompareKeys(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, int column, int sign)
+std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, CatalogueRow::Column column,
+                                   int sign)
 {
     // Every key is formed before anything is ordered, so an invalid cell is
     // reported as the first one in row order, and the rows stay as they are.
@@ -143,33 +128,12 @@ std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, int co
     return order;
 }
 
-void SortRows(std::vector<CatalogueRow>& rows, int column, int sign)
+void SortRows(std::vector<CatalogueRow>& rows, CatalogueRow::Column column, int sign)
 {
-    std::vector<std::size_t> order = SortOrder(rows, column, sign);
-
-    // Follows each cycle of the permutation, so every row moves once and in
-    // place; moving rows cannot throw, so none is lost half way.
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        CatalogueRow held = std::move(rows[start]);
-        std::size_t to = start;
-        // The rows lie far apart in memory; asking for the ones a few steps
-        // down the cycle early keeps the moves from waiting on each load.
-        std::size_t ahead = start;
-        for (int step = 0; step < 4; ++step) {
-            ahead = order[ahead];
-            PrefetchRow(rows[ahead]);
-        }
-        while (order[to] != start) {
-            const std::size_t from = order[to];
-            ahead = order[ahead];
-            PrefetchRow(rows[ahead]);
-            rows[to] = std::move(rows[from]);
-            order[to] = to;
-            to = from;
-        }
-        rows[to] = std::move(held);
-        order[to] = to;
-    }
+    const std::vector<std::size_t> order = SortOrder(rows, column, sign);
+    std::vector<CatalogueRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t from : order)
+        sorted.push_back(std::move(rows[from]));
+    rows = std::move(sorted);
 }

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 namespace {
-constexpr int LabelSpacing = 3;
-constexpr int LabelHeight = 12;
+constexpr int kLabelSpacing = 3;
+constexpr int kLabelHeight = 12;
 } // namespace
 
 TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new QLabel(parent))
@@ -29,5 +29,5 @@ void TLabeledEdit::moveEvent(QMoveEvent* event)
 void TLabeledEdit::placeLabel()
 {
     const int width = EditLabel->fontMetrics().horizontalAdvance(EditLabel->text());
-    EditLabel->setGeometry(x(), y() - LabelSpacing - LabelHeight, width, LabelHeight);
+    EditLabel->setGeometry(x(), y() - kLabelSpacing - kLabelHeight, width, kLabelHeight);
 }

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int IconBarWidth = 24;
-constexpr int TextGap = 8;
-constexpr int ItemMinHeight = 22;
-constexpr int SeparatorHeight = 5;
+constexpr int kIconBarWidth = 24;
+constexpr int kTextGap = 8;
+constexpr int kItemMinHeight = 22;
+constexpr int kSeparatorHeight = 5;
 
-QColor blend(const QColor& a, const QColor& b, double weightOfB)
+QColor Blend(const QColor& a, const QColor& b, double weightOfB)
 {
     const double weightOfA = 1.0 - weightOfB;
     return QColor::fromRgbF(static_cast<float>(a.redF() * weightOfA + b.redF() * weightOfB),
@@ -25,7 +25,7 @@ QColor blend(const QColor& a, const QColor& b, double weightOfB)
 
 // Every colour comes from the palette's active group, so the menu follows the
 // system colours and a disabled item keeps the background of the others.
-QColor activeColour(const QPalette& palette, QPalette::ColorRole role)
+QColor ActiveColour(const QPalette& palette, QPalette::ColorRole role)
 {
     return palette.color(QPalette::Active, role);
 }
@@ -38,12 +38,12 @@ public:
     {
         switch (element) {
         case PE_PanelMenu:
-            painter->fillRect(option->rect, activeColour(option->palette, QPalette::Base));
+            painter->fillRect(option->rect, ActiveColour(option->palette, QPalette::Base));
             drawIconBar(painter, option->rect, option->palette);
             return;
         case PE_FrameMenu:
             painter->save();
-            painter->setPen(activeColour(option->palette, QPalette::Mid));
+            painter->setPen(ActiveColour(option->palette, QPalette::Mid));
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             painter->restore();
             return;
@@ -57,7 +57,7 @@ public:
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuEmptyArea) {
-            painter->fillRect(option->rect, activeColour(option->palette, QPalette::Base));
+            painter->fillRect(option->rect, ActiveColour(option->palette, QPalette::Base));
             drawIconBar(painter, option->rect, option->palette);
             return;
         }
@@ -68,25 +68,25 @@ public:
         painter->save();
         const QPalette& palette = item->palette;
         const QRect rect = item->rect;
-        painter->fillRect(rect, activeColour(palette, QPalette::Base));
+        painter->fillRect(rect, ActiveColour(palette, QPalette::Base));
         drawIconBar(painter, rect, palette);
 
         if (item->menuItemType == QStyleOptionMenuItem::Separator) {
             const int y = rect.center().y();
-            painter->setPen(activeColour(palette, QPalette::Mid));
-            painter->drawLine(rect.left() + IconBarWidth + TextGap, y, rect.right(), y);
+            painter->setPen(ActiveColour(palette, QPalette::Mid));
+            painter->drawLine(rect.left() + kIconBarWidth + kTextGap, y, rect.right(), y);
             painter->restore();
             return;
         }
 
         const bool enabled = item->state & State_Enabled;
         if ((item->state & State_Selected) && enabled) {
-            const QColor highlight = activeColour(palette, QPalette::Highlight);
-            const QColor base = activeColour(palette, QPalette::Base);
+            const QColor highlight = ActiveColour(palette, QPalette::Highlight);
+            const QColor base = ActiveColour(palette, QPalette::Base);
             const QRect bar = rect.adjusted(1, 1, -2, -2);
             QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
-            shade.setColorAt(0.0, blend(base, highlight, 0.15));
-            shade.setColorAt(1.0, blend(base, highlight, 0.40));
+            shade.setColorAt(0.0, Blend(base, highlight, 0.15));
+            shade.setColorAt(1.0, Blend(base, highlight, 0.40));
             painter->fillRect(bar, shade);
             painter->setPen(highlight);
             painter->drawRect(bar);
@@ -99,7 +99,7 @@ public:
             shortcut = text.mid(tab + 1);
             text.truncate(tab);
         }
-        const QRect textRect = rect.adjusted(IconBarWidth + TextGap, 0, -TextGap, 0);
+        const QRect textRect = rect.adjusted(kIconBarWidth + kTextGap, 0, -kTextGap, 0);
         const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
         painter->setFont(item->font);
         painter->drawText(textRect, flags | Qt::AlignLeft, text);
@@ -115,16 +115,16 @@ public:
         if (type != CT_MenuItem || !item)
             return QProxyStyle::sizeFromContents(type, option, size, widget);
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
-            return {IconBarWidth + 2 * TextGap, SeparatorHeight};
+            return {kIconBarWidth + 2 * kTextGap, kSeparatorHeight};
         const QFontMetrics metrics(item->font);
         QString text = item->text;
-        int width = IconBarWidth + 3 * TextGap;
+        int width = kIconBarWidth + 3 * kTextGap;
         if (const auto tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
-            width += metrics.horizontalAdvance(text.mid(tab + 1)) + 2 * TextGap;
+            width += metrics.horizontalAdvance(text.mid(tab + 1)) + 2 * kTextGap;
             text.truncate(tab);
         }
         width += metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
-        return {width, std::max(ItemMinHeight, metrics.height() + 6)};
+        return {width, std::max(kItemMinHeight, metrics.height() + 6)};
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
@@ -143,8 +143,8 @@ public:
 private:
     static void drawIconBar(QPainter* painter, const QRect& rect, const QPalette& palette)
     {
-        const QRect bar(rect.left(), rect.top(), IconBarWidth, rect.height());
-        const QColor face = activeColour(palette, QPalette::Button);
+        const QRect bar(rect.left(), rect.top(), kIconBarWidth, rect.height());
+        const QColor face = ActiveColour(palette, QPalette::Button);
         QLinearGradient shade(bar.topLeft(), bar.topRight());
         shade.setColorAt(0.0, face.lighter(108));
         shade.setColorAt(1.0, face.darker(112));

@@ -12,7 +12,7 @@ public:
 protected:
     QSize tabSizeHint(int index) const override
     {
-        return {QTabBar::tabSizeHint(index).width(), TRzPageControl::TabHeight};
+        return {QTabBar::tabSizeHint(index).width(), TRzPageControl::kTabHeight};
     }
 };
 

@@ -9,7 +9,7 @@ class TRzPageControl final : public QTabWidget
     Q_OBJECT
 
 public:
-    static constexpr int TabHeight = 18;
+    static constexpr int kTabHeight = 18;
 
     explicit TRzPageControl(QWidget* parent);
 };

@@ -24,7 +24,7 @@ std::vector<std::string> Ids(const CatalogueModel& model)
 {
     std::vector<std::string> ids;
     for (const CatalogueRow& row : model.rows())
-        ids.push_back(row.cells[0]);
+        ids.push_back(row.cells[CatalogueRow::Id]);
     return ids;
 }
 
@@ -49,23 +49,23 @@ void CatalogueModelTest::passesTheModelTester()
     for (int i = 0; i < 20; ++i)
         model.appendRow(Row(std::to_string(1000 - i), std::to_string(i % 7)));
     model.setRowImage(QIcon(QPixmap(16, 16)));
-    model.sortRows(CatalogueModel::Price, 1);
-    model.sortRows(CatalogueModel::Id, -1);
+    model.sortRows(CatalogueRow::Price, 1);
+    model.sortRows(CatalogueRow::Id, -1);
     model.clear();
     model.appendRow(Row("1", "2"));
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.columnCount(), 7);
-    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!(model.flags(model.index(0, CatalogueRow::Id)) & Qt::ItemIsEditable));
 }
 
 void CatalogueModelTest::showsCodePage936CellsAsText()
 {
     CatalogueModel model;
     model.appendRow(CatalogueRow{{"10001", "\xC5\xA9\xB3\xA1", "-", "", "5", "6", "30"}});
-    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("农场"));
-    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("-"));
-    QCOMPARE(model.index(0, 3).data().toString(), QString());
-    QCOMPARE(model.row(0).cells[1], std::string("\xC5\xA9\xB3\xA1"));
+    QCOMPARE(model.index(0, CatalogueRow::SuitSeries).data().toString(), QStringLiteral("农场"));
+    QCOMPARE(model.index(0, CatalogueRow::TypeName).data().toString(), QStringLiteral("-"));
+    QCOMPARE(model.index(0, CatalogueRow::ItemName).data().toString(), QString());
+    QCOMPARE(model.row(0).cells[CatalogueRow::SuitSeries], std::string("\xC5\xA9\xB3\xA1"));
 }
 
 void CatalogueModelTest::sortKeepsSelectionAndCurrentWithTheirRows()
@@ -75,23 +75,25 @@ void CatalogueModelTest::sortKeepsSelectionAndCurrentWithTheirRows()
         model.appendRow(Row(std::to_string(std::stoi(price) + 100), price));
     QItemSelectionModel selection(&model);
     // Select the rows priced 10 and 40; the current row is the one priced 20.
-    selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection.select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection.setCurrentIndex(model.index(2, 4), QItemSelectionModel::NoUpdate);
+    selection.select(model.index(1, CatalogueRow::Id),
+                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.select(model.index(3, CatalogueRow::Id),
+                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(model.index(2, CatalogueRow::Price), QItemSelectionModel::NoUpdate);
 
-    model.sortRows(CatalogueModel::Price, 1);
+    model.sortRows(CatalogueRow::Price, 1);
     QCOMPARE(Ids(model), (std::vector<std::string>{"105", "110", "120", "130", "140"}));
 
     std::vector<std::string> selected;
     for (const QModelIndex& index : selection.selectedRows())
-        selected.push_back(model.row(index.row()).cells[0]);
+        selected.push_back(model.row(index.row()).cells[CatalogueRow::Id]);
     std::sort(selected.begin(), selected.end());
     QCOMPARE(selected, (std::vector<std::string>{"110", "140"}));
     QCOMPARE(selection.currentIndex().row(), 2);
-    QCOMPARE(selection.currentIndex().column(), 4);
-    QCOMPARE(model.row(selection.currentIndex().row()).cells[4], std::string("20"));
+    QCOMPARE(selection.currentIndex().column(), int(CatalogueRow::Price));
+    QCOMPARE(model.row(selection.currentIndex().row()).cells[CatalogueRow::Price], std::string("20"));
 
-    model.sortRows(CatalogueModel::Price, -1);
+    model.sortRows(CatalogueRow::Price, -1);
     QCOMPARE(Ids(model), (std::vector<std::string>{"140", "130", "120", "110", "105"}));
     QCOMPARE(selection.selectedRows().size(), 2);
     QVERIFY(selection.isRowSelected(0) && selection.isRowSelected(3));
@@ -106,7 +108,7 @@ void CatalogueModelTest::failedSortMovesNothing()
     QSignalSpy layout(&model, &QAbstractItemModel::layoutAboutToBeChanged);
 
     try {
-        model.sortRows(CatalogueModel::ValidDays, 1);
+        model.sortRows(CatalogueRow::ValidDays, 1);
         QFAIL("sorting by a column holding \"-\" must fail");
     } catch (const InvalidInteger& error) {
         QCOMPARE(std::string(error.what()), std::string("'-' is not a valid integer value"));
@@ -120,17 +122,17 @@ void CatalogueModelTest::backgroundComesFromTheHandlerAndFailuresAreSwallowed()
     CatalogueModel model;
     for (int i = 0; i < 6; ++i)
         model.appendRow(Row(std::to_string(i), "1"));
-    QVERIFY(!model.index(0, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model.index(0, CatalogueRow::Id).data(Qt::BackgroundRole).isValid());
 
     model.setRowBackground([](int position) -> QVariant {
         if (position == 4)
             throw std::runtime_error("no colour");
         return position % 2 == 0 ? QVariant(QColor(166, 202, 240)) : QVariant();
     });
-    for (int column = 0; column < 7; ++column)
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
         QCOMPARE(model.index(0, column).data(Qt::BackgroundRole).value<QColor>(), QColor(166, 202, 240));
-    QVERIFY(!model.index(1, 0).data(Qt::BackgroundRole).isValid());
-    QVERIFY(!model.index(4, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model.index(1, CatalogueRow::Id).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model.index(4, CatalogueRow::Id).data(Qt::BackgroundRole).isValid());
 }
 
 VELKOR_WINDOW_TEST_MAIN(CatalogueModelTest)

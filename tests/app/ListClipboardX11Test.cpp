@@ -238,7 +238,7 @@ void ListClipboardX11Test::copiesReachTheX11Clipboard()
 
     QTableView* list = form->ListView1;
     const auto rowPoint = [&](int position) {
-        const QRect cell = list->visualRect(form->ListModel->index(position, CatalogueModel::ItemName));
+        const QRect cell = list->visualRect(form->ListModel->index(position, CatalogueRow::ItemName));
         return list->viewport()->mapTo(form.get(), cell.center());
     };
 

@@ -112,7 +112,7 @@ void ListCommandsTest::fill(const std::vector<CatalogueRow>& rows)
 void ListCommandsTest::clickRow(int position, Qt::KeyboardModifiers modifiers)
 {
     QTableView* list = form->ListView1;
-    const QRect cell = list->visualRect(list->model()->index(position, CatalogueModel::Price));
+    const QRect cell = list->visualRect(list->model()->index(position, CatalogueRow::Price));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
@@ -121,7 +121,7 @@ void ListCommandsTest::select(const std::vector<int>& positions)
     QItemSelectionModel* selection = form->ListView1->selectionModel();
     selection->clearSelection();
     for (const int position : positions)
-        selection->select(form->ListModel->index(position, 0),
+        selection->select(form->ListModel->index(position, CatalogueRow::Id),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
@@ -170,7 +170,7 @@ void ListCommandsTest::doubleClickOnARowCopiesItsId()
 {
     fill({Row("1001"), Row("1002"), Row("1003")});
     QTableView* list = form->ListView1;
-    const QRect cell = list->visualRect(list->model()->index(1, CatalogueModel::ItemName));
+    const QRect cell = list->visualRect(list->model()->index(1, CatalogueRow::ItemName));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(ClipboardText(), QStringLiteral("1002"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("ID(1002)已经复制到剪贴板"));
@@ -287,7 +287,7 @@ void ListCommandsTest::joinFollowsTheSortedOrder()
     form->ID1Click();
     QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1230,1001,1005"));
 
-    form->ListView1ColumnClick(CatalogueModel::Price); // 1002, 1230, 1005, 1001
+    form->ListView1ColumnClick(CatalogueRow::Price); // 1002, 1230, 1005, 1001
     form->ID1Click();
     QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1230,1005,1001"));
 }
@@ -306,9 +306,12 @@ void ListCommandsTest::joinReadsEachRowsSelectionAfterItsPump()
             [this] {
                 QItemSelectionModel* selection = form->ListView1->selectionModel();
                 const auto rows = QItemSelectionModel::Rows;
-                selection->select(form->ListModel->index(1, 0), QItemSelectionModel::Deselect | rows);
-                selection->select(form->ListModel->index(2, 0), QItemSelectionModel::Deselect | rows);
-                selection->select(form->ListModel->index(5, 0), QItemSelectionModel::Select | rows);
+                selection->select(form->ListModel->index(1, CatalogueRow::Id),
+                                  QItemSelectionModel::Deselect | rows);
+                selection->select(form->ListModel->index(2, CatalogueRow::Id),
+                                  QItemSelectionModel::Deselect | rows);
+                selection->select(form->ListModel->index(5, CatalogueRow::Id),
+                                  QItemSelectionModel::Select | rows);
             },
             Qt::QueuedConnection);
     };

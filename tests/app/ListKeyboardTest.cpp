@@ -128,20 +128,20 @@ void ListKeyboardTest::keysMoveTheFocusedRow()
     QFETCH(int, focused);
     QFETCH(QList<int>, selected);
 
-    clickRow(3, CatalogueModel::ItemName);
+    clickRow(3, CatalogueRow::ItemName);
     for (const int key : keys) {
         QTest::keyClick(list, Qt::Key(key & ~Qt::KeyboardModifierMask),
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
     }
     QCOMPARE(list->currentIndex().row(), focused);
     // The focus stays in the clicked column's cell; the frame spans the row.
-    QCOMPARE(list->currentIndex().column(), int(CatalogueModel::ItemName));
+    QCOMPARE(list->currentIndex().column(), int(CatalogueRow::ItemName));
     QCOMPARE(SelectedRows(*list), (std::set<int>(selected.begin(), selected.end())));
 }
 
 void ListKeyboardTest::pageKeysMoveByAPage()
 {
-    clickRow(0, CatalogueModel::Price);
+    clickRow(0, CatalogueRow::Price);
     const int page = list->viewport()->height() / list->rowHeight(0);
     QVERIFY(page > 5);
     QTest::keyClick(list, Qt::Key_PageDown);
@@ -160,10 +160,10 @@ void ListKeyboardTest::pageKeysMoveByAPage()
 // moving the focused row never pulls it back to the focused cell.
 void ListKeyboardTest::leftAndRightScrollSideways()
 {
-    list->horizontalHeader()->resizeSection(CatalogueModel::ValidDays, 500);
+    list->horizontalHeader()->resizeSection(CatalogueRow::ValidDays, 500);
     QScrollBar* sideways = list->horizontalScrollBar();
     QTRY_VERIFY(sideways->maximum() > 0);
-    clickRow(2, CatalogueModel::Id);
+    clickRow(2, CatalogueRow::Id);
     QCOMPARE(sideways->value(), 0);
 
     QTest::keyClick(list, Qt::Key_Right);
@@ -178,7 +178,7 @@ void ListKeyboardTest::leftAndRightScrollSideways()
     sideways->setValue(sideways->maximum());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_End);
-    QCOMPARE(list->currentIndex(), form->ListModel->index(kRows - 1, CatalogueModel::Id));
+    QCOMPARE(list->currentIndex(), form->ListModel->index(kRows - 1, CatalogueRow::Id));
     QCOMPARE(sideways->value(), sideways->maximum());
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(sideways->value(), sideways->maximum());
@@ -191,15 +191,15 @@ void ListKeyboardTest::focusFrameSurroundsTheRow()
 {
     // As on the platform, no frame shows until the keyboard is in use.
     QItemSelectionModel* selection = list->selectionModel();
-    selection->setCurrentIndex(form->ListModel->index(1, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(1, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     const QImage beforeKeys = list->viewport()->grab().toImage();
-    selection->setCurrentIndex(form->ListModel->index(5, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(5, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     QCOMPARE(list->viewport()->grab().toImage(), beforeKeys);
 
     // Ctrl+Up moves the focus without selecting, and shows the frame.
-    selection->setCurrentIndex(form->ListModel->index(2, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(2, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(list->currentIndex().row(), 1);
@@ -210,7 +210,7 @@ void ListKeyboardTest::focusFrameSurroundsTheRow()
     QCOMPARE(frame, QRect(0, list->rowViewportPosition(1), columns - 1, list->rowHeight(1) - 1));
 
     const QImage framed = list->viewport()->grab().toImage();
-    selection->setCurrentIndex(form->ListModel->index(5, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(5, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     const QImage moved = list->viewport()->grab().toImage();
 
@@ -233,10 +233,10 @@ void ListKeyboardTest::focusFrameSurroundsTheRow()
     // Without the focus the list shows no frame.
     form->LabeledEdit9->setFocus();
     QTRY_VERIFY(!list->hasFocus());
-    selection->setCurrentIndex(form->ListModel->index(1, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(1, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     const QImage unfocused = list->viewport()->grab().toImage();
-    selection->setCurrentIndex(form->ListModel->index(5, CatalogueModel::ItemName),
+    selection->setCurrentIndex(form->ListModel->index(5, CatalogueRow::ItemName),
                                QItemSelectionModel::NoUpdate);
     QCOMPARE(list->viewport()->grab().toImage(), unfocused);
 }
@@ -257,11 +257,11 @@ void ListKeyboardTest::copyKeysDoNothing()
 {
     QFETCH(QKeySequence, keys);
     SetClipboardText(QStringLiteral("before"));
-    clickRow(7, CatalogueModel::ItemName);
+    clickRow(7, CatalogueRow::ItemName);
     QTest::keySequence(list, keys);
     QCOMPARE(ClipboardText(), QStringLiteral("before"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
-    QCOMPARE(list->currentIndex(), form->ListModel->index(7, CatalogueModel::ItemName));
+    QCOMPARE(list->currentIndex(), form->ListModel->index(7, CatalogueRow::ItemName));
     QCOMPARE(SelectedRows(*list), std::set<int>{7});
 }
 

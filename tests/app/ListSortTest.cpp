@@ -129,9 +129,9 @@ std::vector<int> ListSortTest::shadedPositions() const
 {
     std::vector<int> shaded;
     for (int position = 0; position < form->ListModel->rowCount(); ++position) {
-        const QVariant first = form->ListModel->index(position, 0).data(Qt::BackgroundRole);
+        const QVariant first = form->ListModel->index(position, CatalogueRow::Id).data(Qt::BackgroundRole);
         // The whole row or none of it.
-        for (int column = 1; column < CatalogueModel::ColumnCount; ++column)
+        for (int column = CatalogueRow::SuitSeries; column < CatalogueRow::kColumnCount; ++column)
             if (form->ListModel->index(position, column).data(Qt::BackgroundRole) != first)
                 return {-1};
         if (first.isValid()) {
@@ -147,28 +147,28 @@ void ListSortTest::directionAlternatesAtEveryHeaderClick()
 {
     fill({Row("3", "20", "5"), Row("1", "10", "7"), Row("2", "30", "6")});
 
-    clickHeader(CatalogueModel::Id);
-    QCOMPARE(cells(0), (std::vector<std::string>{"1", "2", "3"}));
+    clickHeader(CatalogueRow::Id);
+    QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"1", "2", "3"}));
     QCOMPARE(SortSign, 1);
 
     // Another column: descending all the same.
-    clickHeader(CatalogueModel::Price);
-    QCOMPARE(cells(4), (std::vector<std::string>{"30", "20", "10"}));
+    clickHeader(CatalogueRow::Price);
+    QCOMPARE(cells(CatalogueRow::Price), (std::vector<std::string>{"30", "20", "10"}));
     QCOMPARE(SortSign, -1);
-    QCOMPARE(SortColumn, 4);
+    QCOMPARE(SortColumn, int(CatalogueRow::Price));
 
     // "价格" then "经验": experience descending.
-    clickHeader(CatalogueModel::Price);
-    clickHeader(CatalogueModel::Experience);
-    QCOMPARE(cells(5), (std::vector<std::string>{"7", "6", "5"}));
+    clickHeader(CatalogueRow::Price);
+    clickHeader(CatalogueRow::Experience);
+    QCOMPARE(cells(CatalogueRow::Experience), (std::vector<std::string>{"7", "6", "5"}));
 
     // A load empties the list but carries the direction on.
     form->ListModel->clear();
     fill({Row("3"), Row("1"), Row("2")});
-    clickHeader(CatalogueModel::Id);
-    QCOMPARE(cells(0), (std::vector<std::string>{"1", "2", "3"}));
-    clickHeader(CatalogueModel::Id);
-    QCOMPARE(cells(0), (std::vector<std::string>{"3", "2", "1"}));
+    clickHeader(CatalogueRow::Id);
+    QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"1", "2", "3"}));
+    clickHeader(CatalogueRow::Id);
+    QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"3", "2", "1"}));
     QVERIFY(shown.isEmpty());
 }
 
@@ -206,10 +206,10 @@ void ListSortTest::numericKeys()
         return list;
     };
 
-    form->ListView1ColumnClick(CatalogueModel::Price);
-    QCOMPARE(texts(cells(4)), ascending);
-    form->ListView1ColumnClick(CatalogueModel::Price);
-    QCOMPARE(texts(cells(4)), descending);
+    form->ListView1ColumnClick(CatalogueRow::Price);
+    QCOMPARE(texts(cells(CatalogueRow::Price)), ascending);
+    form->ListView1ColumnClick(CatalogueRow::Price);
+    QCOMPARE(texts(cells(CatalogueRow::Price)), descending);
 }
 
 void ListSortTest::textKeys_data()
@@ -232,13 +232,13 @@ void ListSortTest::textKeys()
 
     for (int i = 0; i < types.size(); ++i) {
         CatalogueRow row = Row(std::to_string(i));
-        row.cells[2] = Utf8ToAnsi(types[i].toStdString());
+        row.cells[CatalogueRow::TypeName] = Utf8ToAnsi(types[i].toStdString());
         form->AppendRow(std::move(row));
     }
-    form->ListView1ColumnClick(CatalogueModel::TypeName);
+    form->ListView1ColumnClick(CatalogueRow::TypeName);
 
     QStringList sorted;
-    for (const std::string& type : cells(2))
+    for (const std::string& type : cells(CatalogueRow::TypeName))
         sorted.push_back(QString::fromStdString(AnsiToUtf8(type)));
     QCOMPARE(sorted, ascending);
 }
@@ -259,7 +259,7 @@ void ListSortTest::sortedRowsFollowListView1Compare()
                           words[next(8)], std::to_string(next(9) * 100), std::to_string(next(2000)),
                           std::to_string(static_cast<int>(next(5)) - 2)}});
     }
-    for (int column = 0; column < CatalogueModel::ColumnCount; ++column) {
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column) {
         for (int click = 0; click < 2; ++click) {
             form->ListView1ColumnClick(column);
             const std::vector<CatalogueRow>& rows = form->ListModel->rows();
@@ -280,9 +280,9 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("validity \"-\"") << int(CatalogueModel::ValidDays)
+    QTest::newRow("validity \"-\"") << int(CatalogueRow::ValidDays)
                                     << QStringLiteral("'-' is not a valid integer value.");
-    QTest::newRow("empty price") << int(CatalogueModel::Price)
+    QTest::newRow("empty price") << int(CatalogueRow::Price)
                                  << QStringLiteral("'' is not a valid integer value.");
 }
 
@@ -294,11 +294,11 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
     fill({Row("4", "40", "1", "30"), Row("2", "", "1", "-"), Row("3", "30", "1", "7"),
           Row("1", "", "1", "-")});
     StripeSuits = true;
-    const std::vector<std::string> before = cells(0);
+    const std::vector<std::string> before = cells(CatalogueRow::Id);
 
     clickHeader(column);
     QCOMPARE(shown, QStringList{message});
-    QCOMPARE(cells(0), before);
+    QCOMPARE(cells(CatalogueRow::Id), before);
     // The click's flags stand, so the next click tries the other direction.
     QCOMPARE(StripeSuits, false);
     QCOMPARE(SortColumn, column);
@@ -306,7 +306,7 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
     clickHeader(column);
     QCOMPARE(SortSign, -1);
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(cells(0), before);
+    QCOMPARE(cells(CatalogueRow::Id), before);
 
     // What escapes the handler itself.
     try {
@@ -320,22 +320,22 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
 void ListSortTest::emptyOrSingleRowListChangesOnlyTheFlags()
 {
     FarmShown = true;
-    clickHeader(CatalogueModel::Price);
+    clickHeader(CatalogueRow::Price);
     QCOMPARE(SortSign, 1);
-    QCOMPARE(SortColumn, 4);
+    QCOMPARE(SortColumn, int(CatalogueRow::Price));
     QCOMPARE(form->ListModel->rowCount(), 0);
 
     // A lone row is never compared, so a cell that is no number goes unnoticed.
     fill({Row("7", "5", "1", "-")});
-    clickHeader(CatalogueModel::ValidDays);
+    clickHeader(CatalogueRow::ValidDays);
     QCOMPARE(SortSign, -1);
-    QCOMPARE(SortColumn, 6);
+    QCOMPARE(SortColumn, int(CatalogueRow::ValidDays));
     QCOMPARE(shadedPositions(), std::vector<int>{});
-    clickHeader(CatalogueModel::Id);
+    clickHeader(CatalogueRow::Id);
     QCOMPARE(SortSign, 1);
-    QCOMPARE(SortColumn, 0);
+    QCOMPARE(SortColumn, int(CatalogueRow::Id));
     QCOMPARE(StripeSuits, true);
-    QCOMPARE(cells(0), std::vector<std::string>{"7"});
+    QCOMPARE(cells(CatalogueRow::Id), std::vector<std::string>{"7"});
     QCOMPARE(shadedPositions(), std::vector<int>{0});
     QVERIFY(shown.isEmpty());
 }
@@ -345,13 +345,13 @@ void ListSortTest::draggedHeaderSortsByItsDataPosition()
     fillFarm();
     QHeaderView* header = form->ListView1->horizontalHeader();
     // "价格" dragged to the left of "ID号".
-    header->moveSection(header->visualIndex(CatalogueModel::Price), 0);
-    QCOMPARE(header->logicalIndexAt(QPoint(5, 5)), int(CatalogueModel::Price));
+    header->moveSection(header->visualIndex(CatalogueRow::Price), 0);
+    QCOMPARE(header->logicalIndexAt(QPoint(5, 5)), int(CatalogueRow::Price));
 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
-    QCOMPARE(SortColumn, 4);
-    QCOMPARE(cells(4), (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700", "800",
-                                                 "900", "1000"}));
+    QCOMPARE(SortColumn, int(CatalogueRow::Price));
+    QCOMPARE(cells(CatalogueRow::Price), (std::vector<std::string>{"100", "200", "300", "400", "500", "600",
+                                                                   "700", "800", "900", "1000"}));
     QCOMPARE(shadedPositions(), std::vector<int>{});
 }
 
@@ -360,9 +360,9 @@ void ListSortTest::draggedHeaderSortsByItsDataPosition()
 void ListSortTest::rowsOfARunningFillAppendBelowTheSortedOnes()
 {
     fill({Row("30"), Row("10"), Row("20")});
-    clickHeader(CatalogueModel::Id);
+    clickHeader(CatalogueRow::Id);
     fill({Row("5"), Row("40"), Row("1")});
-    QCOMPARE(cells(0), (std::vector<std::string>{"10", "20", "30", "5", "40", "1"}));
+    QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"10", "20", "30", "5", "40", "1"}));
 }
 
 void ListSortTest::farmRowsShadeEveryFourthAsTheHeadersAreClicked()
@@ -370,22 +370,22 @@ void ListSortTest::farmRowsShadeEveryFourthAsTheHeadersAreClicked()
     fillFarm();
     QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
 
-    clickHeader(CatalogueModel::Id);
-    QCOMPARE(cells(0).front(), std::string("1001"));
+    clickHeader(CatalogueRow::Id);
+    QCOMPARE(cells(CatalogueRow::Id).front(), std::string("1001"));
     QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
 
-    clickHeader(CatalogueModel::Id); // descending: still shaded
-    QCOMPARE(cells(0).front(), std::string("1010"));
+    clickHeader(CatalogueRow::Id); // descending: still shaded
+    QCOMPARE(cells(CatalogueRow::Id).front(), std::string("1010"));
     QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
 
-    clickHeader(CatalogueModel::Price);
+    clickHeader(CatalogueRow::Price);
     QCOMPARE(shadedPositions(), std::vector<int>{});
 
-    clickHeader(CatalogueModel::Id);
+    clickHeader(CatalogueRow::Id);
     QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
 
     // A new farm load shades again whatever was clicked last.
-    clickHeader(CatalogueModel::SuitSeries);
+    clickHeader(CatalogueRow::SuitSeries);
     form->ListModel->clear();
     fillFarm();
     QCOMPARE(shadedPositions(), (std::vector<int>{0, 4, 8}));
@@ -394,7 +394,7 @@ void ListSortTest::farmRowsShadeEveryFourthAsTheHeadersAreClicked()
 void ListSortTest::pastureRowsAreNeverShaded_data()
 {
     QTest::addColumn<int>("column");
-    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
         QTest::addRow("column %d", column) << column;
 }
 
@@ -407,7 +407,7 @@ void ListSortTest::pastureRowsAreNeverShaded()
     QCOMPARE(shadedPositions(), std::vector<int>{});
     form->ListView1ColumnClick(column);
     QCOMPARE(shadedPositions(), std::vector<int>{});
-    form->ListView1ColumnClick(CatalogueModel::Id);
+    form->ListView1ColumnClick(CatalogueRow::Id);
     QCOMPARE(shadedPositions(), std::vector<int>{});
 }
 
@@ -416,9 +416,9 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("sortFails");
 
-    QTest::newRow("a sort by price") << int(CatalogueModel::Price) << false;
+    QTest::newRow("a sort by price") << int(CatalogueRow::Price) << false;
     // No row moves, yet the shading is switched off and must go from the screen.
-    QTest::newRow("a failed sort by validity") << int(CatalogueModel::ValidDays) << true;
+    QTest::newRow("a failed sort by validity") << int(CatalogueRow::ValidDays) << true;
 }
 
 void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
@@ -431,7 +431,7 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
     QTableView* list = form->ListView1;
     const auto pixel = [list](int position) {
         // Left of the centred text.
-        const QRect cell = list->visualRect(list->model()->index(position, CatalogueModel::ItemName));
+        const QRect cell = list->visualRect(list->model()->index(position, CatalogueRow::ItemName));
         return list->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y());
     };
     QTRY_COMPARE(pixel(0), SkyBlue);

@@ -51,7 +51,7 @@ std::vector<std::string> ListIds(const TForm2& form)
 {
     std::vector<std::string> ids;
     for (const CatalogueRow& row : form.ListModel->rows())
-        ids.push_back(row.cells[0]);
+        ids.push_back(row.cells[CatalogueRow::Id]);
     return ids;
 }
 
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(ListIds(*form), Ids(1000, 10));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
         // The suit series arrives as UTF-8 and is kept as code page 936.
-        QCOMPARE(AnsiToUtf8(form->ListModel->row(0).cells[1]), std::string("春天"));
+        QCOMPARE(AnsiToUtf8(form->ListModel->row(0).cells[CatalogueRow::SuitSeries]), std::string("春天"));
         QVERIFY(FarmShown);
     }
 
@@ -319,7 +319,7 @@ private slots:
                 form.get(), [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }, Qt::QueuedConnection);
         });
         connect(form->ListModel, &QAbstractItemModel::modelAboutToBeReset, this,
-                [&] { lastRowBeforeTheClick = form->ListModel->rows().back().cells[0]; });
+                [&] { lastRowBeforeTheClick = form->ListModel->rows().back().cells[CatalogueRow::Id]; });
 
         QTRY_VERIFY(form->Button37->isEnabled());
         QVERIFY(!form->Button1->isEnabled());

@@ -306,7 +306,7 @@ private:
         else if (roll < 36)
             ClickLoad(false);
         else if (roll < 56)
-            ClickHeader(Pick(0, CatalogueModel::ColumnCount - 1));
+            ClickHeader(Pick(0, CatalogueRow::kColumnCount - 1));
         else if (roll < 70)
             SelectSomeRows();
         else if (roll < 80)
@@ -399,9 +399,9 @@ private:
         const std::vector<CatalogueRow>& rows = form->ListModel->rows();
         std::set<std::string> present;
         for (const CatalogueRow& row : rows)
-            QVERIFY2(present.insert(row.cells[CatalogueModel::Id]).second,
+            QVERIFY2(present.insert(row.cells[CatalogueRow::Id]).second,
                      qPrintable(QStringLiteral("row %1 is in the list twice")
-                                    .arg(QString::fromStdString(row.cells[CatalogueModel::Id]))));
+                                    .arg(QString::fromStdString(row.cells[CatalogueRow::Id]))));
 
         // Which served catalogue each row came from.
         const std::string prefix = "/g" + std::to_string(generation) + "/";

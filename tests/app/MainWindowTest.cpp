@@ -221,13 +221,13 @@ void MainWindowTest::idColumnShowsTheLeadingDigits()
 
     form->ListModel->appendRow(CatalogueRow{{"20900", "a", "b", "c", "1", "2", "3"}});
     auto* list = static_cast<TListView*>(form->ListView1);
-    QCOMPARE(list->horizontalHeader()->sectionSize(CatalogueModel::Id), 44);
-    const QString shown = list->shownText(form->ListModel->index(0, CatalogueModel::Id));
+    QCOMPARE(list->horizontalHeader()->sectionSize(CatalogueRow::Id), 44);
+    const QString shown = list->shownText(form->ListModel->index(0, CatalogueRow::Id));
     QCOMPARE(shown, QStringLiteral("2..."));
 
     // Widened, the column shows the whole ID.
-    list->horizontalHeader()->resizeSection(CatalogueModel::Id, 60);
-    QCOMPARE(list->shownText(form->ListModel->index(0, CatalogueModel::Id)), QStringLiteral("20900"));
+    list->horizontalHeader()->resizeSection(CatalogueRow::Id, 60);
+    QCOMPARE(list->shownText(form->ListModel->index(0, CatalogueRow::Id)), QStringLiteral("20900"));
 }
 
 void MainWindowTest::cellsElideWithThreePeriods_data()
@@ -299,7 +299,7 @@ void MainWindowTest::listIsAReportList()
         const auto alignment = form->ListModel->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
                                    .value<Qt::Alignment>() &
                                Qt::AlignHorizontal_Mask;
-        QCOMPARE(alignment, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+        QCOMPARE(alignment, column == CatalogueRow::Id ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     QVERIFY(list->showGrid());
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -314,12 +314,14 @@ void MainWindowTest::listIsAReportList()
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
 
     // A dragged header keeps its data position: the handlers get logical indexes.
-    header->moveSection(header->visualIndex(4), 0);
+    header->moveSection(header->visualIndex(CatalogueRow::Price), 0);
     QSignalSpy clicks(header, &QHeaderView::sectionClicked);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(4) / 2, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionSize(CatalogueRow::Price) / 2, 5));
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks.at(0).at(0).toInt(), 4);
-    QCOMPARE(form->ListModel->headerData(4, Qt::Horizontal).toString(), QStringLiteral("价格"));
+    QCOMPARE(clicks.at(0).at(0).toInt(), int(CatalogueRow::Price));
+    QCOMPARE(form->ListModel->headerData(CatalogueRow::Price, Qt::Horizontal).toString(),
+             QStringLiteral("价格"));
 }
 
 void MainWindowTest::everyRowShowsTheHouseImage()
@@ -328,9 +330,10 @@ void MainWindowTest::everyRowShowsTheHouseImage()
         form->ListModel->appendRow(CatalogueRow{{"1000" + std::to_string(i), "a", "b", "c", "1", "2", "3"}});
     const QImage house = form->ImageList1->image(0).toImage();
     for (int row = 0; row < 3; ++row) {
-        const auto icon = form->ListModel->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        const auto icon =
+            form->ListModel->index(row, CatalogueRow::Id).data(Qt::DecorationRole).value<QIcon>();
         QCOMPARE(icon.pixmap(16, 16).toImage().convertToFormat(house.format()), house);
-        for (int column = 1; column < 7; ++column)
+        for (int column = CatalogueRow::SuitSeries; column < CatalogueRow::kColumnCount; ++column)
             QVERIFY(!form->ListModel->index(row, column).data(Qt::DecorationRole).isValid());
     }
     // A white wall under a green roof, on a transparent ground.
@@ -352,7 +355,7 @@ void MainWindowTest::selectionIsHiddenWithoutFocus()
     QVERIFY(form->ListView1->selectionModel()->isRowSelected(0));
 
     QWidget* rows = form->ListView1->viewport();
-    const QRect first = form->ListView1->visualRect(form->ListModel->index(0, 2));
+    const QRect first = form->ListView1->visualRect(form->ListModel->index(0, CatalogueRow::TypeName));
     const QPoint inFirst(first.center().x(), first.top() + 2);
     const QColor base = form->ListView1->palette().color(QPalette::Base);
     QTRY_VERIFY(rows->grab().toImage().pixelColor(inFirst) != base);
@@ -598,7 +601,7 @@ void MainWindowTest::headerRightClickOpensTheListMenu()
     // The header's right click leaves the selection and the order alone.
     QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
     QVERIFY(list->selectionModel()->isRowSelected(1));
-    QCOMPARE(form->ListModel->row(0).cells[0], std::string("10001"));
+    QCOMPARE(form->ListModel->row(0).cells[CatalogueRow::Id], std::string("10001"));
     form->PopupMenu2->close();
 }
 

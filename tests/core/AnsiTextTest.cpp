@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Cp936Encoder.h"
 #include "Utf8Encode.h"
 
 #ifdef _WIN32
@@ -132,9 +133,6 @@ TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
-// glibc's look-alikes; Windows' own are held to the system by
-// AnsiTextWindowsTest, unit by unit.
-#ifndef _WIN32
 TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
 {
     // clang-format off
@@ -142,23 +140,63 @@ TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
         {"surrogate high half", "\xED\xA0\x80", "?"},
         {"surrogate low half", "\xED\xBF\xBF", "?"},
         {"surrogate pair gives two", "a\xED\xA0\xBD\xED\xB8\x80z", "a??z"},
-        {"look-alike longer than the character", "\xC2\xA9", "(C)"},
-        {"look-alike ligature", "\xEF\xAC\x83", "ffi"},
         {"no look-alike", "\xEA\xB0\x80", "?"},
+#ifndef _WIN32
+        // What glibc offers as look-alikes. Windows offers its own best-fit
+        // characters; AnsiTextWindowsTest holds those to the system.
+        {"one-character look-alike kept: non-breaking hyphen", "x\xE2\x80\x91y", "x-y"},
+        {"one-character look-alike kept: single angle quote", "\xE2\x80\xB9", "<"},
+        {"look-alike of three characters: copyright (C)", "\xC2\xA9", "?"},
+        {"look-alike of five characters: one half \" 1/2 \"", "a\xC2\xBD" "b", "a?b"},
+        {"look-alike of two characters: sharp s ss", "\xC3\x9F", "?"},
+        {"look-alike ligature ffi", "\xEF\xAC\x83", "?"},
+        {"look-alike is a quote: double high-reversed-9 quote", "\xE2\x80\x9F", "?"},
+        {"look-alike is a quote: Hebrew gershayim", "\xD7\xB4", "?"},
+        {"look-alike is a comma: single low-9 quote", "\xE2\x80\x9A", "?"},
+        {"look-alike is a comma: cedilla", "\xC2\xB8", "?"},
+        {"look-alike is a backslash: set minus", "\xE2\x88\x96", "?"},
         {"zero-width character is not dropped", "a\xE2\x80\x8B" "b", "a?b"},
         {"byte order mark", "\xEF\xBB\xBFx", "?x"},
+#endif
     };
     // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
-TEST(Utf8ToAnsi, GrowsForManyLongLookAlikes)
+// Whatever converter offers the look-alikes, one character that cannot end a
+// field survives and anything else is the default character.
+TEST(LookAlikeOrDefault, KeepsOneFieldSafeCharacter)
+{
+    // clang-format off
+    const Case cases[] = {
+        {"letter", "A", "A"},
+        {"double-byte character", "\xA1\xAE", "\xA1\xAE"},
+        {"several characters", "(C)", "?"},
+        {"two single bytes", "ss", "?"},
+        {"lone lead byte", "\x81", "?"},
+        {"lead byte without a trail", "\x81\x7F", "?"},
+        {"nothing", "", "?"},
+        {"quote", "\"", "?"},
+        {"comma", ",", "?"},
+        {"opening brace", "{", "?"},
+        {"closing brace", "}", "?"},
+        {"backslash", "\\", "?"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex(LookAlikeOrDefault(c.input)), Hex(c.expected)) << c.name;
+}
+
+// The output never outgrows the input, however many characters in a row
+// fall back to the default character. With glibc's look-alikes.
+#ifndef _WIN32
+TEST(Utf8ToAnsi, ManyLookAlikesInARow)
 {
     std::string input;
     std::string expected;
     for (int i = 0; i < 5000; ++i) {
-        input += "\xC2\xA9\xEF\xAC\x83";
-        expected += "(C)ffi";
+        input += "\xC2\xA9\xEF\xAC\x83\xE2\x80\x91";
+        expected += std::string(2, '?') + "-";
     }
     EXPECT_EQ(Utf8ToAnsi(input), expected);
 }

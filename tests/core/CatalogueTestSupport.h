@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CatalogueReference.h"
 #include "CatalogueRow.h"
 
 // What a reader did: its rows, and the order of its calls as a string, 'P' for
@@ -64,10 +65,3 @@ inline std::string ReadFile(const std::string& path)
     content << in.rdbuf();
     return content.str();
 }
-
-namespace gbk {
-inline const std::string background = "\xB1\xB3\xBE\xB0";
-inline const std::string house = "\xCE\xDD\xD7\xD3";
-inline const std::string fence = "\xD5\xA4\xC0\xB8";
-inline const std::string kennel = "\xB9\xB7\xCE\xD1";
-} // namespace gbk

@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CatalogueReference.h"
 #include "TextCut.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kBackground = "\xB1\xB3\xBE\xB0";
-const std::string kHouse = "\xCE\xDD\xD7\xD3";
-const std::string kFence = "\xD5\xA4\xC0\xB8";
-const std::string kKennel = "\xB9\xB7\xCE\xD1";
 
 TEST(StrToInt, Cases)
 {
@@ -109,9 +105,20 @@ TEST(TypeNames, Farm)
         std::string code;
         std::string name;
     } cases[] = {
-        {"1", kBackground}, {"+2", kHouse}, {"$3", kFence}, {"4", kKennel}, {" 2", kHouse},
-        {"0", "-"},         {"5", "-"},     {"x", "-"},     {"1 ", "-"},    {"", "-"},
-        {"-1", "-"},        {"\0"s, "-"},   {" ", "-"},     {"$", "-"},
+        {"1", gbk::kBackground},
+        {"+2", gbk::kHouse},
+        {"$3", gbk::kFence},
+        {"4", gbk::kKennel},
+        {" 2", gbk::kHouse},
+        {"0", "-"},
+        {"5", "-"},
+        {"x", "-"},
+        {"1 ", "-"},
+        {"", "-"},
+        {"-1", "-"},
+        {"\0"s, "-"},
+        {" ", "-"},
+        {"$", "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FarmTypeName(c.code), c.name) << testing::PrintToString(c.code);
@@ -124,10 +131,10 @@ TEST(TypeNames, Pasture)
         std::string code;
         std::string name;
     } cases[] = {
-        {"101", kBackground},
-        {" 101", kBackground},
-        {"$65", kBackground},
-        {"0x65", kBackground},
+        {"101", gbk::kBackground},
+        {" 101", gbk::kBackground},
+        {"$65", gbk::kBackground},
+        {"0x65", gbk::kBackground},
         {"100", "-"},
         {"101 ", "-"},
         {"", "-"},

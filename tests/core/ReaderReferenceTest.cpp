@@ -1,6 +1,6 @@
 // The readers work on views and remember their searches; here they are held
-// against the rules applied step by step with the in-place CutBetween, on the
-// sample catalogues and on generated awkward texts.
+// against the rules applied step by step, on the sample catalogues and on
+// generated awkward texts.
 #include <random>
 #include <string>
 #include <vector>
@@ -15,84 +15,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// 1-based position of the first occurrence at a character start, the buffer
-// walked from its start; 0 when there is none.
-std::size_t Position(const std::string& buffer, std::string_view marker)
-{
-    for (std::size_t i = 0; i + marker.size() <= buffer.size();) {
-        if (buffer.compare(i, marker.size(), marker) == 0)
-            return i + 1;
-        const auto c = static_cast<unsigned char>(buffer[i]);
-        i += c >= 0x81 && c <= 0xFE ? 2 : 1;
-    }
-    return 0;
-}
-
-bool Contains(const std::string& buffer, std::string_view marker)
-{
-    return Position(buffer, marker) != 0;
-}
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
-        s.pop_back();
-    std::size_t front = 0;
-    while (front < s.size() && static_cast<unsigned char>(s[front]) <= 0x20)
-        ++front;
-    return s.substr(front);
-}
-
-std::vector<CatalogueRow> ReferenceFarm(std::string text)
-{
-    std::vector<CatalogueRow> rows;
-    std::string items = CutBetween(text, R"({"item_info": )", "</item_info>");
-    items = ReplaceText(items, R"("},)", "");
-    while (Contains(items, R"("FBPrice":)")) {
-        if (!Contains(items, R"({"FBPrice":)"))
-            break;
-        std::string record = CutBetween(items, R"({"FBPrice":)", "}");
-        if (Contains(record, R"("price": 0,)"))
-            continue;
-        std::string desc = CutBetween(record, R"("desc": ")", R"(")");
-        std::string exp = CutBetween(record, R"("exp": )", ",");
-        if (exp == "0")
-            continue;
-        std::string id = CutBetween(record, R"("id": )", ",");
-        std::string name = CutBetween(record, R"("name": ")", R"(")");
-        std::string price = CutBetween(record, R"("price": )", ",");
-        std::string type = Trimmed(CutBetween(record, R"("type": )", ","));
-        const auto position = static_cast<std::ptrdiff_t>(Position(record, R"("valid": )"));
-        const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(record.size()) - position - 8;
-        const std::string valid = n > 0 ? record.substr(record.size() - static_cast<std::size_t>(n)) : "";
-        rows.push_back(Row(id, desc, FarmTypeName(type), name, price, exp, ValidDays(valid)));
-    }
-    return rows;
-}
-
-std::vector<CatalogueRow> ReferencePasture(std::string text)
-{
-    std::vector<CatalogueRow> rows;
-    while (Contains(text, R"("itemId":)")) {
-        if (!Contains(text, "{"))
-            break;
-        std::string record = CutBetween(text, "{", "}");
-        if (Contains(record, R"("price":0)"))
-            continue;
-        std::string id = CutBetween(record, R"("itemId":)", ",");
-        std::string name = CutBetween(record, R"("itemName":")", R"(")");
-        std::string desc = CutBetween(record, R"("itemDesc":")", R"(")");
-        std::string type = CutBetween(record, R"("itemType":)", ",");
-        std::string valid = CutBetween(record, R"("itemValidTime":)", ",");
-        std::string price = CutBetween(record, R"("price":)", ",");
-        std::string exp = CutBetween(record, R"("exp":)", ",");
-        if (exp == "0")
-            continue;
-        rows.push_back(Row(id, desc, PastureTypeName(type), name, price, exp, ValidDays(valid)));
-    }
-    return rows;
-}
 
 // Pieces that make and break records: markers whole and in parts, the skip
 // values, double-byte characters whose trail byte is a marker byte, lone lead
@@ -156,7 +78,8 @@ TEST(ReaderReference, FarmOnGeneratedTexts)
             text += "]}</item_info>";
         text += RandomText(random, pieces, random() % 4);
 
-        ASSERT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text)) << testing::PrintToString(text);
+        ASSERT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text).rows)
+            << testing::PrintToString(text);
     }
 }
 
@@ -193,7 +116,7 @@ TEST(ReaderReference, PastureOnGeneratedTexts)
         }
         text += RandomText(random, pieces, random() % 20);
 
-        ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text))
+        ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text).rows)
             << testing::PrintToString(text);
     }
 }
@@ -235,7 +158,7 @@ TEST(ReaderReference, UsualLayoutEdges)
         for (const std::string& joint : {", "s, ","s, ""s, "\xB1"s})
             for (const std::string& text : {R"({"item_info": [)" + c + joint + after + "]}</item_info>",
                                             R"({"item_info": [)" + c + "</item_info>"})
-                EXPECT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text))
+                EXPECT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text).rows)
                     << testing::PrintToString(text);
 }
 
@@ -251,7 +174,7 @@ TEST(ReaderReference, LongRunsOfBrokenRecords)
     for (int i = 0; i < 300; ++i)
         farm += R"({"FBPrice": 0, "exp": 1, "price": 2, "type": 1)";
     farm += "</item_info>";
-    EXPECT_EQ(RunReader(ReadFarmRows, farm).rows, ReferenceFarm(farm));
+    EXPECT_EQ(RunReader(ReadFarmRows, farm).rows, ReferenceFarm(farm).rows);
 
     std::string pasture;
     for (int i = 0; i < 300; ++i)
@@ -260,7 +183,7 @@ TEST(ReaderReference, LongRunsOfBrokenRecords)
     for (int i = 0; i < 300; ++i)
         pasture += R"({"itemId":1,"exp":3,)";
     const auto rows = RunReader(ReadPastureRows, pasture).rows;
-    EXPECT_EQ(rows, ReferencePasture(pasture));
+    EXPECT_EQ(rows, ReferencePasture(pasture).rows);
     EXPECT_GT(rows.size(), 300u);
 }
 
@@ -270,23 +193,24 @@ TEST(ReaderReference, Samples)
     ASSERT_FALSE(farm.empty());
     const std::vector<CatalogueRow> farmRows = RunReader(ReadFarmRows, farm).rows;
     EXPECT_GT(farmRows.size(), 1000u);
-    EXPECT_EQ(farmRows, ReferenceFarm(farm));
+    EXPECT_EQ(farmRows, ReferenceFarm(farm).rows);
 
     const std::string pasture = ReadFile(VELKOR_SAMPLES_DIR "/mcitem.txt");
     const std::vector<CatalogueRow> pastureRows = RunReader(ReadPastureRows, pasture).rows;
     EXPECT_GT(pastureRows.size(), 500u);
-    EXPECT_EQ(pastureRows, ReferencePasture(pasture));
+    EXPECT_EQ(pastureRows, ReferencePasture(pasture).rows);
 
     // Names whose characters end in a brace or backslash byte leave their
     // records whole: a record cut short loses its later fields.
     for (const auto* rows : {&farmRows, &pastureRows})
         for (const CatalogueRow& row : *rows) {
-            EXPECT_TRUE(StrToInt(row.cells[0]).has_value()) << testing::PrintToString(row);
-            EXPECT_FALSE(row.cells[3].empty()) << testing::PrintToString(row);
-            EXPECT_TRUE(StrToInt(row.cells[5]).has_value()) << testing::PrintToString(row);
+            EXPECT_TRUE(StrToInt(row.cells[CatalogueRow::Id]).has_value()) << testing::PrintToString(row);
+            EXPECT_FALSE(row.cells[CatalogueRow::ItemName].empty()) << testing::PrintToString(row);
+            EXPECT_TRUE(StrToInt(row.cells[CatalogueRow::Experience]).has_value())
+                << testing::PrintToString(row);
         }
     for (const CatalogueRow& row : farmRows)
-        EXPECT_NE(row.cells[2], "-") << testing::PrintToString(row);
+        EXPECT_NE(row.cells[CatalogueRow::TypeName], "-") << testing::PrintToString(row);
 }
 
 } // namespace

@@ -12,29 +12,25 @@
 
 namespace {
 
-constexpr int kId = 0;
-constexpr int kType = 2;
-constexpr int kName = 3;
-constexpr int kPrice = 4;
-constexpr int kValidity = 6;
+using Column = CatalogueRow::Column;
 
 // Rows whose cell `column` holds the given texts; the ID cell numbers the rows
 // in their original order (unless the column is the ID itself).
-std::vector<CatalogueRow> RowsWith(int column, const std::vector<std::string>& cells)
+std::vector<CatalogueRow> RowsWith(Column column, const std::vector<std::string>& cells)
 {
     std::vector<CatalogueRow> rows(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         rows[i].cells = {std::to_string(i), "suit", "-", "name", "0", "0", "30"};
-        rows[i].cells[static_cast<std::size_t>(column)] = cells[i];
+        rows[i].cells[column] = cells[i];
     }
     return rows;
 }
 
-std::vector<std::string> Column(const std::vector<CatalogueRow>& rows, int column)
+std::vector<std::string> CellsOf(const std::vector<CatalogueRow>& rows, Column column)
 {
     std::vector<std::string> cells;
     for (const CatalogueRow& row : rows)
-        cells.push_back(row.cells[static_cast<std::size_t>(column)]);
+        cells.push_back(row.cells[column]);
     return cells;
 }
 
@@ -51,11 +47,26 @@ TEST(SortKeys, InvalidIntegerMessageHasNoFullStop)
     EXPECT_STREQ(InvalidInteger("").what(), "'' is not a valid integer value");
 }
 
+// The names stand for the list's data positions, the numbers the window's
+// SortColumn holds.
 TEST(SortKeys, NumericColumns)
 {
-    const bool numeric[] = {true, false, false, false, true, true, true};
-    for (int column = 0; column < 7; ++column)
-        EXPECT_EQ(IsNumericColumn(column), numeric[column]) << column;
+    const struct
+    {
+        Column column;
+        int position;
+        bool numeric;
+    } columns[] = {
+        {CatalogueRow::Id, 0, true},        {CatalogueRow::SuitSeries, 1, false},
+        {CatalogueRow::TypeName, 2, false}, {CatalogueRow::ItemName, 3, false},
+        {CatalogueRow::Price, 4, true},     {CatalogueRow::Experience, 5, true},
+        {CatalogueRow::ValidDays, 6, true},
+    };
+    static_assert(std::size(columns) == CatalogueRow::kColumnCount);
+    for (const auto& c : columns) {
+        EXPECT_EQ(int(c.column), c.position);
+        EXPECT_EQ(IsNumericColumn(c.column), c.numeric) << c.position;
+    }
 }
 
 TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
@@ -73,22 +84,22 @@ TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
         {"$FFFFFFFF", "-0000000001"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SortKey(RowsWith(kPrice, {c.cell})[0], kPrice), c.key) << c.cell;
-        EXPECT_EQ(SortKey(RowsWith(kId, {c.cell})[0], kId), c.key) << c.cell;
+        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::Price, {c.cell})[0], CatalogueRow::Price), c.key) << c.cell;
+        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::Id, {c.cell})[0], CatalogueRow::Id), c.key) << c.cell;
     }
 }
 
 TEST(SortKeys, TextKeysAreTheCellUnchanged)
 {
     for (const char* cell : {"", " a B ", "\xB1\xB3\xBE\xB0", "007"})
-        EXPECT_EQ(SortKey(RowsWith(kName, {cell})[0], kName), cell);
+        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::ItemName, {cell})[0], CatalogueRow::ItemName), cell);
 }
 
 TEST(SortKeys, InvalidNumericCellThrowsNamingIt)
 {
     for (const char* cell : {"-", "", "10 ", "1.5", "abc", "2147483648"}) {
         try {
-            SortKey(RowsWith(kValidity, {cell})[0], kValidity);
+            SortKey(RowsWith(CatalogueRow::ValidDays, {cell})[0], CatalogueRow::ValidDays);
             ADD_FAILURE() << "no error for '" << cell << "'";
         } catch (const InvalidInteger& error) {
             EXPECT_EQ(std::string(error.what()), "'" + std::string(cell) + "' is not a valid integer value");
@@ -124,78 +135,84 @@ TEST(SortKeys, CompareKeysFoldsLettersAndPutsPrefixesFirst)
 
 TEST(SortRows, NumericColumnAscendingAndDescending)
 {
-    std::vector<CatalogueRow> rows = RowsWith(kPrice, {"25", "-1", "0", "-10", "3", "-2"});
-    SortRows(rows, kPrice, 1);
-    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"-1", "-2", "-10", "0", "3", "25"}));
-    SortRows(rows, kPrice, -1);
-    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"25", "3", "0", "-10", "-2", "-1"}));
+    std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"25", "-1", "0", "-10", "3", "-2"});
+    SortRows(rows, CatalogueRow::Price, 1);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::Price),
+              (std::vector<std::string>{"-1", "-2", "-10", "0", "3", "25"}));
+    SortRows(rows, CatalogueRow::Price, -1);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::Price),
+              (std::vector<std::string>{"25", "3", "0", "-10", "-2", "-1"}));
 }
 
 TEST(SortRows, TypeNamesInCodePageOrder)
 {
     // "栅栏", "-", "屋子", "背景", "狗窝" in code page 936.
-    std::vector<CatalogueRow> rows = RowsWith(
-        kType, {"\xD5\xA4\xC0\xB8", "-", "\xCE\xDD\xD7\xD3", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1"});
-    SortRows(rows, kType, 1);
-    EXPECT_EQ(Column(rows, kType), (std::vector<std::string>{"-", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1",
-                                                             "\xCE\xDD\xD7\xD3", "\xD5\xA4\xC0\xB8"}));
+    std::vector<CatalogueRow> rows =
+        RowsWith(CatalogueRow::TypeName,
+                 {"\xD5\xA4\xC0\xB8", "-", "\xCE\xDD\xD7\xD3", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1"});
+    SortRows(rows, CatalogueRow::TypeName, 1);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::TypeName),
+              (std::vector<std::string>{"-", "\xB1\xB3\xBE\xB0", "\xB9\xB7\xCE\xD1", "\xCE\xDD\xD7\xD3",
+                                        "\xD5\xA4\xC0\xB8"}));
 }
 
 TEST(SortRows, WholeRowsMoveAndEqualKeysKeepTheirOrder)
 {
-    std::vector<CatalogueRow> rows = RowsWith(kName, {"b", "A", "B", "a", "c", "b"});
-    SortRows(rows, kName, 1);
-    EXPECT_EQ(Column(rows, kId), (std::vector<std::string>{"1", "3", "0", "2", "5", "4"}));
-    EXPECT_EQ(Column(rows, kName), (std::vector<std::string>{"A", "a", "b", "B", "b", "c"}));
+    std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::ItemName, {"b", "A", "B", "a", "c", "b"});
+    SortRows(rows, CatalogueRow::ItemName, 1);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::Id), (std::vector<std::string>{"1", "3", "0", "2", "5", "4"}));
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::ItemName),
+              (std::vector<std::string>{"A", "a", "b", "B", "b", "c"}));
 
-    rows = RowsWith(kPrice, {"10", "010", "+10", " 10", "$A", "9"});
-    SortRows(rows, kPrice, -1);
-    EXPECT_EQ(Column(rows, kId), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+    rows = RowsWith(CatalogueRow::Price, {"10", "010", "+10", " 10", "$A", "9"});
+    SortRows(rows, CatalogueRow::Price, -1);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::Id), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
 TEST(SortRows, SignZeroLeavesTheOrder)
 {
-    std::vector<CatalogueRow> rows = RowsWith(kPrice, {"3", "1", "2"});
-    SortRows(rows, kPrice, 0);
-    EXPECT_EQ(Column(rows, kPrice), (std::vector<std::string>{"3", "1", "2"}));
+    std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"3", "1", "2"});
+    SortRows(rows, CatalogueRow::Price, 0);
+    EXPECT_EQ(CellsOf(rows, CatalogueRow::Price), (std::vector<std::string>{"3", "1", "2"}));
 }
 
 TEST(SortRows, EmptyAndSingleRowLists)
 {
     std::vector<CatalogueRow> none;
-    SortRows(none, kPrice, 1);
+    SortRows(none, CatalogueRow::Price, 1);
     EXPECT_TRUE(none.empty());
-    std::vector<CatalogueRow> one = RowsWith(kValidity, {"7"});
-    SortRows(one, kValidity, -1);
-    EXPECT_EQ(Column(one, kValidity), std::vector<std::string>{"7"});
+    std::vector<CatalogueRow> one = RowsWith(CatalogueRow::ValidDays, {"7"});
+    SortRows(one, CatalogueRow::ValidDays, -1);
+    EXPECT_EQ(CellsOf(one, CatalogueRow::ValidDays), std::vector<std::string>{"7"});
 }
 
 TEST(SortRows, InvalidCellThrowsBeforeAnyRowMoves)
 {
-    const std::vector<CatalogueRow> original = RowsWith(kValidity, {"30", "7", "-", "1", "", "-"});
+    const std::vector<CatalogueRow> original =
+        RowsWith(CatalogueRow::ValidDays, {"30", "7", "-", "1", "", "-"});
     for (const int sign : {1, -1}) {
         std::vector<CatalogueRow> rows = original;
         try {
-            SortRows(rows, kValidity, sign);
+            SortRows(rows, CatalogueRow::ValidDays, sign);
             ADD_FAILURE() << "no error";
         } catch (const InvalidInteger& error) {
             EXPECT_STREQ(error.what(), "'-' is not a valid integer value");
         }
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(rows[i].cells, original[i].cells) << i;
-        EXPECT_THROW(SortOrder(rows, kValidity, sign), InvalidInteger);
+        EXPECT_THROW(SortOrder(rows, CatalogueRow::ValidDays, sign), InvalidInteger);
     }
 }
 
 TEST(SortOrder, GivesTheOldPositionOfEachNewRow)
 {
-    const std::vector<CatalogueRow> rows = RowsWith(kPrice, {"30", "10", "20"});
-    EXPECT_EQ(SortOrder(rows, kPrice, 1), (std::vector<std::size_t>{1, 2, 0}));
-    EXPECT_EQ(SortOrder(rows, kPrice, -1), (std::vector<std::size_t>{0, 2, 1}));
+    const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"30", "10", "20"});
+    EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, 1), (std::vector<std::size_t>{1, 2, 0}));
+    EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, -1), (std::vector<std::size_t>{0, 2, 1}));
 }
 
 // Reference: a stable sort by the key comparison of the keys, times the sign.
-std::vector<std::size_t> ReferenceOrder(const std::vector<CatalogueRow>& rows, int column, int sign)
+std::vector<std::size_t> ReferenceOrder(const std::vector<CatalogueRow>& rows, Column column, int sign)
 {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -219,9 +236,10 @@ TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
     for (int i = 0; i < 400; ++i)
         cells.push_back(std::to_string(i % 2 ? anyValue(random) : smallValue(random)));
 
-    const std::vector<CatalogueRow> rows = RowsWith(kPrice, cells);
+    const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, cells);
     for (const int sign : {1, -1, 0})
-        EXPECT_EQ(SortOrder(rows, kPrice, sign), ReferenceOrder(rows, kPrice, sign)) << "sign " << sign;
+        EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, sign), ReferenceOrder(rows, CatalogueRow::Price, sign))
+            << "sign " << sign;
 }
 
 // Text keys that share long prefixes, differ only in letter case, hold zero and
@@ -240,9 +258,11 @@ TEST(SortOrder, TextOrderEqualsTheKeyComparison)
             cell += pieces[piece(random)];
         cells.push_back(cell);
     }
-    const std::vector<CatalogueRow> rows = RowsWith(kName, cells);
+    const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::ItemName, cells);
     for (const int sign : {1, -1, 0})
-        EXPECT_EQ(SortOrder(rows, kName, sign), ReferenceOrder(rows, kName, sign)) << "sign " << sign;
+        EXPECT_EQ(SortOrder(rows, CatalogueRow::ItemName, sign),
+                  ReferenceOrder(rows, CatalogueRow::ItemName, sign))
+            << "sign " << sign;
 }
 
 TEST(SortRows, PutsEveryRowWhereTheOrderSays)
@@ -252,10 +272,11 @@ TEST(SortRows, PutsEveryRowWhereTheOrderSays)
     std::vector<std::string> cells;
     for (int i = 0; i < 1000; ++i)
         cells.push_back(std::to_string(value(random)));
-    std::vector<CatalogueRow> rows = RowsWith(kPrice, cells);
+    std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, cells);
     for (CatalogueRow& row : rows)
-        row.cells[kName] = std::string(1, static_cast<char>('a' + value(random) % 26)) + "\xB1\xB3";
-    for (const int column : {kPrice, kName, kId}) {
+        row.cells[CatalogueRow::ItemName] =
+            std::string(1, static_cast<char>('a' + value(random) % 26)) + "\xB1\xB3";
+    for (const Column column : {CatalogueRow::Price, CatalogueRow::ItemName, CatalogueRow::Id}) {
         const std::vector<CatalogueRow> before = rows;
         const std::vector<std::size_t> order = SortOrder(rows, column, -1);
         SortRows(rows, column, -1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CatalogueReference.h"
 #include "TextCut.h"
 
 namespace {
@@ -94,39 +95,6 @@ TEST(CutBetween, SuccessiveCutsReadFrontToBack)
     EXPECT_EQ(buffer, "");
 }
 
-// The search by the letter: walk the characters from the buffer's start and
-// compare at every character start.
-std::size_t SlowFind(std::string_view buffer, std::string_view marker)
-{
-    if (marker.empty())
-        return std::string_view::npos;
-    for (std::size_t i = 0; i + marker.size() <= buffer.size();) {
-        if (buffer.substr(i, marker.size()) == marker)
-            return i;
-        const auto c = static_cast<unsigned char>(buffer[i]);
-        i += c >= 0x81 && c <= 0xFE ? 2 : 1;
-    }
-    return std::string_view::npos;
-}
-
-std::string SlowCut(std::string& buffer, std::string_view start, std::string_view end)
-{
-    const std::size_t p = SlowFind(buffer, start);
-    if (p == std::string_view::npos)
-        return {};
-    buffer.erase(0, p + start.size());
-    const std::size_t q = SlowFind(buffer, end);
-    std::string result;
-    std::ptrdiff_t removed = static_cast<std::ptrdiff_t>(end.size()) - 1;
-    if (q != std::string_view::npos) {
-        result = buffer.substr(0, q);
-        removed += static_cast<std::ptrdiff_t>(q) + 1;
-    }
-    if (removed > 0)
-        buffer.erase(0, static_cast<std::size_t>(removed));
-    return result;
-}
-
 // Random texts over a small alphabet rich in lead bytes and marker bytes, with
 // markers that are ASCII, double-byte characters and long enough for the
 // block search.
@@ -144,7 +112,7 @@ TEST(CutBetween, AgreesWithCharacterWalkOnRandomTexts)
         const std::string& end = markers[random() % std::size(markers)];
 
         std::string expected = text;
-        const std::string expectedResult = SlowCut(expected, start, end);
+        const std::string expectedResult = ReferenceCutBetween(expected, start, end);
         std::string inPlace = text;
         ASSERT_EQ(CutBetween(inPlace, start, end), expectedResult) << testing::PrintToString(text);
         ASSERT_EQ(inPlace, expected) << testing::PrintToString(text);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ReferenceCut.h"
+#include "CatalogueReference.h"
 #include "TextCut.h"
 
 namespace {

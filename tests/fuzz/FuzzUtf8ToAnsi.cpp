@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AnsiText.h"
+#include "Cp936Encoder.h"
 #include "IconvHandle.h"
 #include "Utf8Encode.h"
 
@@ -46,8 +47,9 @@ std::optional<std::vector<char16_t>> Decode(std::string_view text)
     return characters;
 }
 
-// One character's bytes: the code page's own, else the converter's look-alike,
-// else the default character. A lone surrogate half has neither.
+// One character's bytes: the code page's own, else the converter's look-alike
+// as far as the encoder keeps one, else the default character. A lone
+// surrogate half has neither, nor has a character the converter drops.
 std::string CharacterBytes(char16_t c)
 {
     static const IconvHandle plain = OpenIconv("CP936", "UTF-8");
@@ -56,9 +58,9 @@ std::string CharacterBytes(char16_t c)
         return "?";
     const std::string utf8 = EncodeUtf8(c);
     if (auto bytes = ConvertWhole(plain.get(), utf8))
-        return *bytes;
-    if (auto bytes = ConvertWhole(lookAlike.get(), utf8); bytes && !bytes->empty())
-        return *bytes;
+        return bytes->empty() ? "?" : *bytes;
+    if (auto bytes = ConvertWhole(lookAlike.get(), utf8))
+        return std::string(LookAlikeOrDefault(*bytes));
     return "?";
 }
 
@@ -83,15 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string expected;
-    bool longLookAlike = false;
-    for (const char16_t c : *characters) {
-        const std::string bytes = CharacterBytes(c);
-        longLookAlike = longLookAlike || bytes.size() > 2;
-        expected += bytes;
-    }
-    // The converter spells some characters with several letters, "(C)" for the
-    // copyright sign; any other character gives one or two bytes.
-    if (!longLookAlike && actual.size() > 2 * characters->size())
+    for (const char16_t c : *characters)
+        expected += CharacterBytes(c);
+    if (actual.size() > 2 * characters->size())
         Fail("more than two bytes a character");
     if (actual != expected)
         Fail("bytes differ from the per-character conversion");

@@ -192,7 +192,6 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     const Outcome& outcome = GetParam().outcome;
     EXPECT_EQ(page, outcome.body);
     EXPECT_EQ(http.LastError().failure, outcome.failure) << http.LastError().text;
-    // Braced: mingw's GoogleTest macros leave a dangling else behind the if.
     if (outcome.text != nullptr) {
         EXPECT_EQ(http.LastError().text, outcome.text);
     }

@@ -32,7 +32,7 @@ public:
     explicit FakeTarget(TargetLog& log) : log_(log) {}
 
     void PumpMessages() override { QCoreApplication::processEvents(); }
-    void AppendRow(CatalogueRow row) override { log_.ids.push_back(row.cells[0]); }
+    void AppendRow(CatalogueRow row) override { log_.ids.push_back(row.cells[CatalogueRow::Id]); }
     std::size_t RowCount() const override { return log_.ids.size(); }
     void SetStatistics(const std::string& caption) override { log_.captions.push_back(AnsiToUtf8(caption)); }
     void EnableLoadButton(CatalogueKind kind) override { log_.enabled.push_back(kind); }
