@@ -16,6 +16,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueRow.h"
 #include "Clipboard.h"
+#include "IdString.h"
 #include "LabeledEdit.h"
 #include "RzStatusPane.h"
 #include "SortKeys.h"
@@ -189,10 +190,7 @@ void TForm2::ID1Click()
             break;
         if (!selected.contains(position))
             continue;
-        const std::string& id = ListModel->row(position).cells[CatalogueRow::Id];
-        if (!joined.empty())
-            joined += ',';
-        joined += id;
+        AppendToIdString(joined, ListModel->row(position).cells[CatalogueRow::Id]);
     }
     const QString text = QString::fromStdString(AnsiToUtf8(joined));
     // A line edit cuts its text at 32767 characters unless told otherwise;
