@@ -12,15 +12,21 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Downloads the farm or pasture decoration catalogue and lists the decorations
 that cost something and give experience. Sorts them by any column, copies IDs,
 suit series and item names, and joins the selected IDs for the custom
-applications of Velkor. Simplified Chinese interface.")
+applications of Velkor. Simplified Chinese interface. With velkor-catalogue,
+the same reading on the command line for scripts and spreadsheets.")
 set(CPACK_PACKAGE_CONTACT "Morvane community <velkor@morvane.example>")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
+    # The window program alone, with what it loads: the players' download.
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_ALL program)
     set(CPACK_PACKAGE_FILE_NAME "VelkorHelp-${PROJECT_VERSION}-win64")
+    set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}")
     # Unpacking gives one folder with the program in it.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
