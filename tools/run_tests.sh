@@ -42,3 +42,6 @@ cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0 suppressions=$root/tools/sanitizers/tsan.supp" \
     VELKOR_STRESS_ACTIONS=2000 \
     ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+
+echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
+bash tools/windows/run_windows_tests.sh
