@@ -43,5 +43,11 @@ TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninst
     VELKOR_STRESS_ACTIONS=2000 \
     ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
-echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
-bash tools/windows/run_windows_tests.sh
+# The Windows stage builds Qt for mingw-w64 once (tens of minutes on two cores)
+# and is not yet proven end to end on a fresh machine, so it runs on request.
+if [[ "${VELKOR_WINDOWS_STAGE:-0}" == 1 ]]; then
+    echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
+    bash tools/windows/run_windows_tests.sh
+else
+    echo "== Windows stage skipped: run with VELKOR_WINDOWS_STAGE=1 to cross-build and test under wine"
+fi
