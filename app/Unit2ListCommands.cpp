@@ -12,23 +12,11 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <cstring>
-#include <memory>
-#include <new>
-#include <stdexcept>
-#include <windows.h>
-#else
-#include <QClipboard>
-#include <QGuiApplication>
-#endif
-
 #include "AnsiText.h"
 #include "CatalogueModel.h"
 #include "CatalogueRow.h"
+#include "Clipboard.h"
+#include "IdString.h"
 #include "LabeledEdit.h"
 #include "RzStatusPane.h"
 #include "SortKeys.h"
@@ -44,58 +32,6 @@ constexpr std::string_view CopiedSuffix =
     "\xD2\xD1\xBE\xAD\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5"; // 已经复制到剪贴板
 
 const QColor SkyBlue(166, 202, 240);
-
-#ifdef _WIN32
-class ClipboardLock final
-{
-public:
-    explicit ClipboardLock(HWND owner) : open_(OpenClipboard(owner) != 0) {}
-    ~ClipboardLock()
-    {
-        if (open_)
-            CloseClipboard();
-    }
-    ClipboardLock(const ClipboardLock&) = delete;
-    ClipboardLock& operator=(const ClipboardLock&) = delete;
-
-    bool isOpen() const { return open_; }
-
-private:
-    bool open_;
-};
-
-struct GlobalFreeDeleter
-{
-    void operator()(void* memory) const noexcept { GlobalFree(memory); }
-};
-
-// One CF_TEXT in place of whatever the clipboard held; the bytes are already in
-// the ANSI code page.
-void PutOnClipboard(QWidget& owner, const std::string& ansi)
-{
-    const ClipboardLock lock(reinterpret_cast<HWND>(owner.winId()));
-    if (!lock.isOpen())
-        throw std::runtime_error("Cannot open clipboard");
-    std::unique_ptr<void, GlobalFreeDeleter> memory(GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
-    if (!memory)
-        throw std::bad_alloc();
-    void* bytes = GlobalLock(memory.get());
-    if (!bytes)
-        throw std::bad_alloc();
-    std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
-    GlobalUnlock(memory.get());
-    EmptyClipboard();
-    // Once accepted, the memory belongs to the clipboard.
-    if (SetClipboardData(CF_TEXT, memory.get()))
-        memory.release();
-}
-#else
-// The desktop's clipboards carry Unicode: the cell goes there as the text it shows.
-void PutOnClipboard(QWidget&, const std::string& ansi)
-{
-    QGuiApplication::clipboard()->setText(QString::fromStdString(AnsiToUtf8(ansi)));
-}
-#endif
 
 // The list selects whole rows, so a row counts as selected when any of its
 // cells is.
@@ -176,7 +112,7 @@ void CopyFirstSelected(TForm2& form, int column, std::string_view name)
     if (!row)
         return;
     const std::string cell = form.ListModel->row(*row).cells.at(static_cast<std::size_t>(column));
-    PutOnClipboard(form, cell);
+    PutOnClipboard(cell);
     std::string status(name);
     status += '(';
     status += cell;
@@ -254,10 +190,7 @@ void TForm2::ID1Click()
             break;
         if (!selected.contains(position))
             continue;
-        const std::string& id = ListModel->row(position).cells[CatalogueRow::Id];
-        if (!joined.empty())
-            joined += ',';
-        joined += id;
+        AppendToIdString(joined, ListModel->row(position).cells[CatalogueRow::Id]);
     }
     const QString text = QString::fromStdString(AnsiToUtf8(joined));
     // A line edit cuts its text at 32767 characters unless told otherwise;

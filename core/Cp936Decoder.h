@@ -2,8 +2,8 @@
 
 #include <array>
 
-// The UTF-16 code unit of every code page 936 character, taken once from the C
-// library's converter.
+// The UTF-16 code unit of every code page 936 character, taken once from the
+// system's converter (Cp936System).
 class Cp936Decoder final
 {
 public:

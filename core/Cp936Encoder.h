@@ -25,10 +25,11 @@ inline std::string_view LookAlikeOrDefault(std::string_view lookAlike)
     return "?";
 }
 
-// The code page 936 bytes of every UTF-16 code unit, taken once from the C
-// library's converter so that table lookups give exactly its output. A unit the
-// code page cannot hold gets the converter's look-alike where LookAlikeOrDefault
-// keeps it, else "?"; so does each half of a surrogate pair.
+// The code page 936 bytes of every UTF-16 code unit, taken once from the
+// system's converter (Cp936System) so that table lookups give exactly its
+// output. A unit the code page cannot hold gets the converter's look-alike
+// where LookAlikeOrDefault keeps it, else "?"; so does each half of a
+// surrogate pair.
 class Cp936Encoder final
 {
 public:

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth imagemagick xdotool xclip
     fonts-arphic-uming fonts-wqy-microhei
     librsvg2-bin
+    jq  # benchmark only: the peer of velkor-catalogue
 )
 
 missing=()

@@ -42,3 +42,12 @@ cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0 suppressions=$root/tools/sanitizers/tsan.supp" \
     VELKOR_STRESS_ACTIONS=2000 \
     ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+
+# The Windows stage builds Qt for mingw-w64 once (tens of minutes on two cores)
+# and is not yet proven end to end on a fresh machine, so it runs on request.
+if [[ "${VELKOR_WINDOWS_STAGE:-0}" == 1 ]]; then
+    echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
+    bash tools/windows/run_windows_tests.sh
+else
+    echo "== Windows stage skipped: run with VELKOR_WINDOWS_STAGE=1 to cross-build and test under wine"
+fi

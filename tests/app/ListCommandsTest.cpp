@@ -8,9 +8,7 @@
 #include <vector>
 
 #include <QAction>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
@@ -19,6 +17,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ClipboardTestSupport.h"
 #include "LabeledEdit.h"
 #include "ListTestSupport.h"
 #include "PaintCounter.h"
@@ -51,11 +50,6 @@ CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "
 {
     return CatalogueRow{
         {std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
-}
-
-QString ClipboardText()
-{
-    return QGuiApplication::clipboard()->text();
 }
 
 } // namespace
@@ -96,7 +90,7 @@ void ListCommandsTest::init()
 {
     ResetViewFlags();
     CollectErrorBoxes(shown);
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    SetClipboardText(QStringLiteral("before"));
     form = std::make_unique<PumpedForm>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -6,8 +6,6 @@
 #include <set>
 #include <string>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -16,6 +14,7 @@
 
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ClipboardTestSupport.h"
 #include "LabeledEdit.h"
 #include "ListTestSupport.h"
 #include "ListView.h"
@@ -257,10 +256,10 @@ void ListKeyboardTest::copyKeysDoNothing_data()
 void ListKeyboardTest::copyKeysDoNothing()
 {
     QFETCH(QKeySequence, keys);
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    SetClipboardText(QStringLiteral("before"));
     clickRow(7, CatalogueRow::ItemName);
     QTest::keySequence(list, keys);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(ClipboardText(), QStringLiteral("before"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
     QCOMPARE(list->currentIndex(), form->ListModel->index(7, CatalogueRow::ItemName));
     QCOMPARE(SelectedRows(*list), std::set<int>{7});

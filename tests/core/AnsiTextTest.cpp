@@ -7,8 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "Cp936Encoder.h"
-#include "IconvHandle.h"
 #include "Utf8Encode.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include "IconvHandle.h"
+#endif
 
 using namespace std::string_literals;
 
@@ -32,9 +40,34 @@ std::string Hex(std::string_view bytes)
     return out;
 }
 
+#ifdef _WIN32
+// The system's own UTF-8 to code page 936 conversion of the characters the code
+// page holds; false when the text has any other.
+bool PlainSystemConversion(std::string input, std::string& output)
+{
+    output.clear();
+    if (input.empty())
+        return true;
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, input.data(),
+                                          static_cast<int>(input.size()), nullptr, 0);
+    if (units <= 0)
+        return false;
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, input.data(), static_cast<int>(input.size()),
+                        wide.data(), units);
+    output.assign(wide.size() * 2, '\0');
+    BOOL usedDefault = FALSE;
+    const int written = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), units, output.data(),
+                                            static_cast<int>(output.size()), nullptr, &usedDefault);
+    if (written <= 0 || usedDefault)
+        return false;
+    output.resize(static_cast<std::size_t>(written));
+    return true;
+}
+#else
 // The C library's own UTF-8 to code page 936 conversion with no flags; false
 // when it refuses the text.
-bool PlainIconv(std::string input, std::string& output)
+bool PlainSystemConversion(std::string input, std::string& output)
 {
     static const IconvHandle cd = OpenIconv("CP936", "UTF-8");
     output.assign(input.size() * 2 + 8, '\0');
@@ -48,6 +81,7 @@ bool PlainIconv(std::string input, std::string& output)
     output.resize(output.size() - outLeft);
     return true;
 }
+#endif
 
 void ExpectCases(const Case* begin, const Case* end, std::string (*convert)(std::string_view))
 {
@@ -106,6 +140,10 @@ TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
         {"surrogate high half", "\xED\xA0\x80", "?"},
         {"surrogate low half", "\xED\xBF\xBF", "?"},
         {"surrogate pair gives two", "a\xED\xA0\xBD\xED\xB8\x80z", "a??z"},
+        {"no look-alike", "\xEA\xB0\x80", "?"},
+#ifndef _WIN32
+        // What glibc offers as look-alikes. Windows offers its own best-fit
+        // characters; AnsiTextWindowsTest holds those to the system.
         {"one-character look-alike kept: non-breaking hyphen", "x\xE2\x80\x91y", "x-y"},
         {"one-character look-alike kept: single angle quote", "\xE2\x80\xB9", "<"},
         {"look-alike of three characters: copyright (C)", "\xC2\xA9", "?"},
@@ -117,9 +155,9 @@ TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
         {"look-alike is a comma: single low-9 quote", "\xE2\x80\x9A", "?"},
         {"look-alike is a comma: cedilla", "\xC2\xB8", "?"},
         {"look-alike is a backslash: set minus", "\xE2\x88\x96", "?"},
-        {"no look-alike", "\xEA\xB0\x80", "?"},
         {"zero-width character is not dropped", "a\xE2\x80\x8B" "b", "a?b"},
         {"byte order mark", "\xEF\xBB\xBFx", "?x"},
+#endif
     };
     // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
@@ -150,7 +188,8 @@ TEST(LookAlikeOrDefault, KeepsOneFieldSafeCharacter)
 }
 
 // The output never outgrows the input, however many characters in a row
-// fall back to the default character.
+// fall back to the default character. With glibc's look-alikes.
+#ifndef _WIN32
 TEST(Utf8ToAnsi, ManyLookAlikesInARow)
 {
     std::string input;
@@ -161,8 +200,9 @@ TEST(Utf8ToAnsi, ManyLookAlikesInARow)
     }
     EXPECT_EQ(Utf8ToAnsi(input), expected);
 }
+#endif
 
-TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
+TEST(Utf8ToAnsi, MatchesTheSystemForEveryCharacterItConverts)
 {
     int converted = 0;
     int mismatches = 0;
@@ -171,7 +211,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
             continue;
         const std::string utf8 = EncodeUtf8(static_cast<char16_t>(c));
         std::string expected;
-        if (!PlainIconv(utf8, expected))
+        if (!PlainSystemConversion(utf8, expected))
             continue;
         ++converted;
         const std::string actual = Utf8ToAnsi(utf8);
@@ -185,7 +225,7 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryForEveryCharacterItConverts)
 
 // ASCII runs of every length around the eight-byte steps, between characters of
 // one, two and three bytes, converted in one piece.
-TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
+TEST(Utf8ToAnsi, MatchesTheSystemOnMixedText)
 {
     const char* const others[] = {"\xE4\xB8\xAD", "\xC2\xB7", "\xE7\xAA\x9D\xE5\xB1\x8B", "\0"};
     std::string text;
@@ -196,11 +236,11 @@ TEST(Utf8ToAnsi, MatchesTheCLibraryOnMixedText)
         text.append(other, run % 4 == 3 ? 1 : std::char_traits<char>::length(other));
     }
     std::string expected;
-    ASSERT_TRUE(PlainIconv(text, expected));
+    ASSERT_TRUE(PlainSystemConversion(text, expected));
     EXPECT_EQ(Hex(Utf8ToAnsi(text)), Hex(expected));
     for (std::size_t cut = 1; cut < 24; ++cut) {
         const std::string_view tail = std::string_view(text).substr(text.size() - 60 - cut);
-        ASSERT_TRUE(PlainIconv(std::string(tail), expected));
+        ASSERT_TRUE(PlainSystemConversion(std::string(tail), expected));
         EXPECT_EQ(Hex(Utf8ToAnsi(tail)), Hex(expected)) << "tail of " << tail.size();
     }
 }
@@ -249,8 +289,12 @@ TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
         {"lead byte before a digit", "\xB1" "5\xB1\xB3", fffd + "5\xE8\x83\x8C"},
         {"lead byte before 0x7F", "\xB1\x7F", fffd + "\x7F"},
         {"lead byte before 0xFF", "\xB1\xFF" "x", fffd + fffd + "x"},
+#ifndef _WIN32
+        // Pairs glibc leaves unassigned. Windows maps its user-defined areas to
+        // private-use characters; AnsiTextWindowsTest holds it to the system.
         {"unassigned pair with an ascii trail keeps the trail", "\xA1\x40", fffd + "@"},
         {"unassigned pair with a high trail is one character", "\xAA\xA1" "z", fffd + "z"},
+#endif
         {"zero byte kept", "\xB1\0"s, fffd + "\0"s},
     };
     // clang-format on

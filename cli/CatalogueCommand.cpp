@@ -1,0 +1,115 @@
+#include "CatalogueCommand.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "AnsiText.h"
+#include "CatalogueReader.h"
+#include "CatalogueSource.h"
+#include "CatalogueWriter.h"
+#include "CommandLine.h"
+#include "FarmText.h"
+#include "SortKeys.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "velkor-catalogue: ";
+
+// The window reads a catalogue on its user-interface thread and lets pending
+// events run between records; here there are none.
+void NoEvents() {}
+
+template <typename AddRow> void ReadRows(CatalogueKind kind, std::string_view text, AddRow&& addRow)
+{
+    const std::function<void(CatalogueRow)> add = std::forward<AddRow>(addRow);
+    if (kind == CatalogueKind::Farm)
+        ReadFarmRows(text, NoEvents, add);
+    else
+        ReadPastureRows(text, NoEvents, add);
+}
+
+int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    const std::string source = options.source.empty() ? DefaultAddress(options.kind) : options.source;
+    SourceText loaded = ReadSource(source, in);
+    if (!loaded.failure.empty()) {
+        err << kProgram << loaded.failure << '\n';
+        return kExitFailure;
+    }
+
+    // The same steps as a load: the farm text is converted all or nothing, the
+    // pasture text is read as the bytes came.
+    std::optional<ConvertedText> converted;
+    std::string_view text = loaded.Text();
+    if (options.kind == CatalogueKind::Farm) {
+        converted = ConvertFarmText(text);
+        if (!converted) {
+            err << kProgram << (source == "-" ? "standard input" : source)
+                << ": the farm catalogue is not valid UTF-8\n";
+            return kExitFailure;
+        }
+        loaded = SourceText();
+        text = converted->Text();
+    }
+
+    CatalogueWriter writer(options, out);
+    if (!options.sortColumn) {
+        // Rows go out as the reader finds them; nothing is kept.
+        writer.Begin();
+        ReadRows(options.kind, text, [&writer](const CatalogueRow& row) { writer.Row(row); });
+    } else {
+        std::vector<CatalogueRow> rows;
+        ReadRows(options.kind, text, [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
+        std::vector<std::size_t> order;
+        try {
+            order = SortOrder(rows, *options.sortColumn, options.sortSign);
+        } catch (const InvalidInteger& error) {
+            // The window's error box adds the full stop; so does this line. The
+            // cell is code page 936 text like the rest.
+            err << AnsiToUtf8(error.what()) << ".\n";
+            return kExitUnsortable;
+        }
+        writer.Begin();
+        for (const std::size_t position : order)
+            writer.Row(rows[position]);
+    }
+    writer.Finish();
+
+    if (!out) {
+        err << kProgram << "cannot write the output\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunCatalogueCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                        std::ostream& err)
+{
+    try {
+        const ParsedCommandLine parsed = ParseCommandLine(args);
+        switch (parsed.outcome) {
+        case ParsedCommandLine::Outcome::Help:
+            out << HelpText();
+            out.flush();
+            return out ? kExitSuccess : kExitFailure;
+        case ParsedCommandLine::Outcome::Usage:
+            err << kProgram << parsed.problem << '\n' << UsageText();
+            return kExitUsage;
+        case ParsedCommandLine::Outcome::Run:
+            break;
+        }
+        return Run(parsed.options, in, out, err);
+    } catch (const std::exception& error) {
+        // Out of memory on a huge catalogue, mostly.
+        err << kProgram << error.what() << '\n';
+        return kExitFailure;
+    }
+}

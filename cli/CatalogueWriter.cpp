@@ -1,0 +1,221 @@
+#include "CatalogueWriter.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string_view>
+
+#include "AnsiText.h"
+#include "CatalogueColumns.h"
+#include "IdString.h"
+
+namespace {
+
+constexpr std::size_t kDrainSize = 1 << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Lines of tab-separated text cannot hold a tab or a line break: those, and
+// the backslash that introduces them, are written as escapes.
+void AppendTsv(std::string& out, std::string_view text)
+{
+    for (;;) {
+        const auto special = std::find_if(text.begin(), text.end(), [](char c) {
+            return c == '\t' || c == '\n' || c == '\r' || c == '\\';
+        });
+        out.append(text.begin(), special);
+        if (special == text.end())
+            return;
+        const char c = *special;
+        out += '\\';
+        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        text.remove_prefix(static_cast<std::size_t>(special - text.begin()) + 1);
+    }
+}
+
+void AppendCsv(std::string& out, std::string_view text)
+{
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; })) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (;;) {
+        const auto special = std::find_if(text.begin(), text.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+        out.append(text.begin(), special);
+        if (special == text.end())
+            break;
+        const char c = *special;
+        out += '\\';
+        switch (c) {
+        case '"':
+        case '\\':
+            out += c;
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
+        }
+        text.remove_prefix(static_cast<std::size_t>(special - text.begin()) + 1);
+    }
+    out += '"';
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsPlainNumber(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// A spreadsheet runs a cell that starts with one of these as a formula. The
+// catalogue comes from a server, so such a cell gets a leading apostrophe,
+// which spreadsheets show as text; numbers and the "-" of a missing value stay
+// as they are.
+bool LooksLikeFormula(std::string_view text)
+{
+    if (text.empty() || text == "-" || IsPlainNumber(text))
+        return false;
+    const char first = text.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
+} // namespace
+
+CatalogueWriter::CatalogueWriter(const CommandOptions& options, std::ostream& out)
+    : format_(options.format), ids_(options.ids), excel_(options.excel), out_(out)
+{
+    buffer_.reserve(kDrainSize * 2);
+}
+
+CatalogueWriter::~CatalogueWriter() = default;
+
+void CatalogueWriter::Begin()
+{
+    if (ids_)
+        return;
+    if (excel_)
+        buffer_ += kByteOrderMark;
+    if (format_ == OutputFormat::Json) {
+        buffer_ += '[';
+        return;
+    }
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        if (i != 0)
+            buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
+        AppendCell(kColumns[i].caption);
+    }
+    buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
+}
+
+void CatalogueWriter::Row(const CatalogueRow& row)
+{
+    if (ids_) {
+        AppendToIdString(idString_, row.cells[CatalogueRow::Id]);
+        return;
+    }
+    if (format_ == OutputFormat::Json) {
+        buffer_ += firstRow_ ? "\n{" : ",\n{";
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (i != 0)
+                buffer_ += ',';
+            AppendJsonString(buffer_, kColumns[i].english);
+            buffer_ += ':';
+            AppendCatalogueCell(row.cells[kColumns[i].column]);
+        }
+        buffer_ += '}';
+    } else {
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (i != 0)
+                buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
+            AppendCatalogueCell(row.cells[kColumns[i].column]);
+        }
+        buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
+    }
+    firstRow_ = false;
+    if (buffer_.size() >= kDrainSize)
+        Drain();
+}
+
+void CatalogueWriter::Finish()
+{
+    if (ids_) {
+        buffer_ += AnsiToUtf8(idString_);
+        buffer_ += '\n';
+    } else if (format_ == OutputFormat::Json) {
+        buffer_ += firstRow_ ? "]\n" : "\n]\n";
+    }
+    Drain();
+    out_.flush();
+}
+
+void CatalogueWriter::AppendCatalogueCell(std::string_view ansi)
+{
+    // Code page 936 keeps ASCII as it is, and most cells are numbers: only the
+    // others need the conversion and the string it makes.
+    if (IsAscii(ansi))
+        AppendCell(ansi);
+    else
+        AppendCell(AnsiToUtf8(ansi));
+}
+
+void CatalogueWriter::AppendCell(std::string_view utf8)
+{
+    std::string guarded;
+    if (excel_ && LooksLikeFormula(utf8)) {
+        guarded = "'";
+        guarded += utf8;
+        utf8 = guarded;
+    }
+    switch (format_) {
+    case OutputFormat::Tsv:
+        AppendTsv(buffer_, utf8);
+        break;
+    case OutputFormat::Csv:
+        AppendCsv(buffer_, utf8);
+        break;
+    case OutputFormat::Json:
+        AppendJsonString(buffer_, utf8);
+        break;
+    }
+}
+
+void CatalogueWriter::Drain()
+{
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "CatalogueRow.h"
+#include "CommandLine.h"
+
+// Writes rows to the output as they come, in the chosen format, converted from
+// code page 936 to UTF-8. The output is gathered in a buffer of its own and
+// handed to the stream in large pieces.
+class CatalogueWriter final
+{
+public:
+    CatalogueWriter(const CommandOptions& options, std::ostream& out);
+    ~CatalogueWriter();
+    CatalogueWriter(const CatalogueWriter&) = delete;
+    CatalogueWriter& operator=(const CatalogueWriter&) = delete;
+
+    // The byte-order mark and header; then every row; then what closes the
+    // output. Finish() hands everything to the stream and flushes it.
+    void Begin();
+    void Row(const CatalogueRow& row);
+    void Finish();
+
+private:
+    void AppendCatalogueCell(std::string_view ansi);
+    void AppendCell(std::string_view utf8);
+    void Drain();
+
+    OutputFormat format_;
+    bool ids_;
+    bool excel_;
+    std::ostream& out_;
+    std::string buffer_;
+    std::string idString_; // --ids: code page 936, converted once at the end
+    bool firstRow_ = true;
+};

@@ -1,0 +1,493 @@
+// velkor-catalogue's command lines: formats, sorting, the ID string, failures
+// with their reasons and exit codes, usage errors. Most run in-process through
+// RunCatalogueCommand; a few run the built program to check what only a real
+// process shows (exit codes, standard input, standard error kept apart).
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AnsiText.h"
+#include "CatalogueCommand.h"
+#include "LoopbackServer.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.exitCode = RunCatalogueCommand(args, in, out, err);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteAll(const fs::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+const std::string kFarmSample = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
+const std::string kPastureSample = std::string(VELKOR_SAMPLES_DIR) + "/mcitem.txt";
+
+const std::string kTsvHeader = "ID号\t套装系列\t类型\t单品名称\t价格\t经验\t有效期(天)\n";
+const std::string kCsvHeader = "ID号,套装系列,类型,单品名称,价格,经验,有效期(天)\r\n";
+
+std::string PastureRecord(std::string_view id, std::string_view name, std::string_view desc,
+                          std::string_view price, std::string_view exp)
+{
+    std::string record = "{";
+    if (!id.empty())
+        record += R"("itemId":)" + std::string(id) + ",";
+    record += R"("itemName":")" + std::string(name) + R"(","itemDesc":")" + std::string(desc) +
+              R"(","itemType":101,"itemValidTime":86400,"price":)" + std::string(price) + R"(,"exp":)" +
+              std::string(exp) + R"(,"level":1})";
+    return record;
+}
+
+// Cells that each format must protect: a quote in the ID (a number value ends
+// only at a comma), a tab, a line break, a comma and a backslash in the text
+// cells, and cells a spreadsheet would run as formulas.
+const std::string kAwkwardPasture = "[" + PastureRecord(R"("7")", "tab\tname", "a,b\\c", "=1+2", "5") + "," +
+                                    PastureRecord("8", "line\nbreak", "-", "-5", "@x") + "]";
+
+// IDs: missing (empty) first, then 1001, missing again, then 1002.
+const std::string kGappedIdsPasture =
+    "[" + PastureRecord("", "a", "s", "1", "1") + "," + PastureRecord("1001", "b", "s", "1", "1") + "," +
+    PastureRecord("", "c", "s", "1", "1") + "," + PastureRecord("1002", "d", "s", "1", "1") + "]";
+
+class CatalogueCommandTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("velkor-catalogue-test-" + std::to_string(random()));
+        fs::create_directories(folder_);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    static std::string File(const std::string& name, std::string_view text)
+    {
+        const fs::path path = folder_ / name;
+        WriteAll(path, text);
+        return path.string();
+    }
+
+    static std::string Missing() { return (folder_ / "missing.xml").string(); }
+
+    static inline fs::path folder_;
+};
+
+struct Case
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string expectedStart; // the output's first lines
+};
+
+TEST_F(CatalogueCommandTest, EachFormatStartsWithItsHeaderAndTheFirstRows)
+{
+    const std::string awkward = File("awkward.txt", kAwkwardPasture);
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Case> cases = {
+        {"farm sample, tsv by default",
+         {"farm", kFarmSample},
+         kTsvHeader + "2001\t音乐假日\t背景\t音乐假日背景\t58000\t203\t-\n"
+                      "2003\t音乐假日\t栅栏\t音乐假日栅栏\t12000\t60\t-\n"},
+        {"pasture sample, csv with CRLF line ends",
+         {"pasture", kPastureSample, "--format", "csv"},
+         kCsvHeader + "3001,夏夜派对,背景,夏夜派对背景,8800,88,30\r\n"
+                      "3002,夏夜派对,-,夏夜派对牧舍,2000,20,-\r\n"},
+        {"farm sample, json objects with English names",
+         {"farm", kFarmSample, "--format=json"},
+         "[\n"
+         R"({"id":"2001","suit":"音乐假日","type":"背景","name":"音乐假日背景","price":"58000","exp":"203","days":"-"},)"
+         "\n"},
+        {"csv for spreadsheets starts with a byte-order mark",
+         {"pasture", kPastureSample, "--format", "csv", "--excel"},
+         bom + kCsvHeader + "3001,夏夜派对,背景,夏夜派对背景,8800,88,30\r\n"},
+        {"tsv escapes tab, line break and backslash",
+         {"pasture", awkward},
+         kTsvHeader + "\"7\"\ta,b\\\\c\t背景\ttab\\tname\t=1+2\t5\t1\n"
+                      "8\t-\t背景\tline\\nbreak\t-5\t@x\t1\n"},
+        {"csv quotes a cell with a quote, comma or line break",
+         {"pasture", awkward, "--format", "csv"},
+         kCsvHeader + "\"\"\"7\"\"\",\"a,b\\c\",背景,tab\tname,=1+2,5,1\r\n"
+                      "8,-,背景,\"line\nbreak\",-5,@x,1\r\n"},
+        {"csv for spreadsheets keeps formulas as text, numbers and '-' as they are",
+         {"pasture", awkward, "--format", "csv", "--excel"},
+         bom + kCsvHeader +
+             "\"\"\"7\"\"\",\"a,b\\c\",背景,tab\tname,'=1+2,5,1\r\n"
+             "8,-,背景,\"line\nbreak\",-5,'@x,1\r\n"},
+        {"json escapes quote, backslash and control characters",
+         {"pasture", awkward, "--format", "json"},
+         "[\n"
+         R"({"id":"\"7\"","suit":"a,b\\c","type":"背景","name":"tab\tname","price":"=1+2","exp":"5","days":"1"},)"
+         "\n"
+         R"({"id":"8","suit":"-","type":"背景","name":"line\nbreak","price":"-5","exp":"@x","days":"1"})"
+         "\n]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitSuccess);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
+    }
+}
+
+TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
+{
+    const std::string byPriceDescending = kTsvHeader + "2005\t江南乐园\t背景\t江南乐园背景\t88000\t303\t7\n"
+                                                       "2010\t欧式时光\t屋子\t欧式时光小屋\t88000\t293\t-\n";
+    const std::vector<Case> cases = {
+        {"English name, descending; equal prices keep catalogue order",
+         {"farm", kFarmSample, "--sort", "price:desc"},
+         byPriceDescending},
+        {"English name in capitals", {"farm", kFarmSample, "--sort=PRICE:desc"}, byPriceDescending},
+        {"header caption", {"farm", kFarmSample, "--sort", "价格:desc"}, byPriceDescending},
+        {"header caption in code page 936, as a Chinese Windows console passes it",
+         {"farm", kFarmSample, "--sort", Utf8ToAnsi("价格") + ":desc"},
+         byPriceDescending},
+        {"text column in code page 936 byte order",
+         {"farm", kFarmSample, "--sort", "单品名称"},
+         kTsvHeader + "4585\t倉庫時光\t背景\t倉庫時光背景\t9000\t40\t-\n"},
+        {"ascending made explicit", {"pasture", kPastureSample, "--sort", "id:asc"}, kTsvHeader + "3001\t"},
+        {"the ID string follows the sort",
+         {"farm", kFarmSample, "--ids", "--sort", "exp"},
+         "2006,2047,2053,2074,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitSuccess);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
+    }
+}
+
+TEST_F(CatalogueCommandTest, AnUnconvertibleNumericCellEndsTheSortWithTheWindowsMessage)
+{
+    const std::string gapped = File("gapped.txt", kGappedIdsPasture);
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"validity '-'", {"farm", kFarmSample, "--sort", "days"}, "'-' is not a valid integer value.\n"},
+        {"empty ID", {"pasture", gapped, "--sort", "id:desc", "--ids"}, "'' is not a valid integer value.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitUnsortable);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(CatalogueCommandTest, TheIdStringIsTheWindowsCombinedString)
+{
+    const std::string gapped = File("gapped.txt", kGappedIdsPasture);
+    const Outcome all = RunCommand({"farm", kFarmSample, "--ids"});
+    EXPECT_EQ(all.exitCode, kExitSuccess);
+    EXPECT_EQ(all.out.substr(0, 20), "2001,2003,2004,2005,");
+    EXPECT_EQ(all.out.find('\n'), all.out.size() - 1);
+
+    // A leading empty ID leaves no trace, a later one an empty field.
+    EXPECT_EQ(RunCommand({"pasture", gapped, "--ids"}).out, "1001,,1002\n");
+}
+
+TEST_F(CatalogueCommandTest, ACatalogueWithoutRowsPrintsTheHeaderOnly)
+{
+    const std::string empty = File("empty.xml", "");
+    const std::string noItems = File("no-items.xml", "<data><crop_info>{}</crop_info></data>");
+    for (const std::string& source : {empty, noItems}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(RunCommand({"farm", source}).out, kTsvHeader);
+        EXPECT_EQ(RunCommand({"farm", source, "--format", "csv"}).out, kCsvHeader);
+        EXPECT_EQ(RunCommand({"farm", source, "--format", "json"}).out, "[]\n");
+        const Outcome ids = RunCommand({"farm", source, "--ids"});
+        EXPECT_EQ(ids.out, "\n");
+        EXPECT_EQ(ids.exitCode, kExitSuccess);
+    }
+}
+
+TEST_F(CatalogueCommandTest, StandardInputReadsAsAFileDoes)
+{
+    for (const auto& [kind, sample] :
+         {std::pair{"farm", kFarmSample}, std::pair{"pasture", kPastureSample}}) {
+        SCOPED_TRACE(kind);
+        const Outcome fromFile = RunCommand({kind, sample, "--format", "json"});
+        const Outcome fromInput = RunCommand({kind, "-", "--format", "json"}, ReadAll(sample));
+        EXPECT_EQ(fromInput.exitCode, kExitSuccess);
+        EXPECT_EQ(fromInput.out, fromFile.out);
+    }
+}
+
+TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
+{
+    std::string farm = ReadAll(kFarmSample);
+    farm.replace(farm.find("音乐假日背景"), 3, "\xE6\x41\x41");
+    const std::string malformed = File("malformed.xml", farm);
+    const std::string folder = folder_.string();
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"missing file",
+         {"farm", Missing()},
+         "",
+         "velkor-catalogue: cannot read " + Missing() + ": No such file or directory\n"},
+        {"malformed UTF-8 in a farm file",
+         {"farm", malformed},
+         "",
+         "velkor-catalogue: " + malformed + ": the farm catalogue is not valid UTF-8\n"},
+        {"malformed UTF-8 on standard input",
+         {"farm", "-", "--ids"},
+         farm,
+         "velkor-catalogue: standard input: the farm catalogue is not valid UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args, c.input);
+        EXPECT_EQ(outcome.exitCode, kExitFailure);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(outcome.out, "");
+    }
+
+    // The pasture text is taken as bytes: the same malformed file is no failure.
+    EXPECT_EQ(RunCommand({"pasture", malformed}).exitCode, kExitSuccess);
+
+    const Outcome directory = RunCommand({"farm", folder});
+    EXPECT_EQ(directory.exitCode, kExitFailure);
+    EXPECT_EQ(directory.err.rfind("velkor-catalogue: cannot read " + folder + ": ", 0), 0u) << directory.err;
+}
+
+// The samples by path (404 for the rest), and a server whose every answer is
+// a redirect to itself.
+class CatalogueServerTest : public CatalogueCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        server_.Serve("/data.xml", ReadAll(kFarmSample));
+        server_.Serve("/mcitem.txt", ReadAll(kPastureSample));
+        redirecting_.SetHandler([](std::size_t, std::string_view) {
+            return LoopbackServer::Answer::Raw(
+                "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+        });
+    }
+
+    LoopbackServer server_;
+    LoopbackServer redirecting_;
+};
+
+TEST_F(CatalogueServerTest, AnAddressIsFetchedAsALoadFetchesIt)
+{
+    for (const auto& [kind, sample, path] : {std::tuple{"farm", kFarmSample, "/data.xml"},
+                                             std::tuple{"pasture", kPastureSample, "/mcitem.txt"}}) {
+        SCOPED_TRACE(kind);
+        const Outcome fetched = RunCommand({kind, server_.Url(path), "--format", "csv"});
+        EXPECT_EQ(fetched.exitCode, kExitSuccess);
+        EXPECT_EQ(fetched.err, "");
+        EXPECT_EQ(fetched.out, RunCommand({kind, sample, "--format", "csv"}).out);
+    }
+}
+
+TEST_F(CatalogueServerTest, AFailedDownloadPrintsTheFetchersReason)
+{
+    std::string refused;
+    {
+        const LoopbackServer gone;
+        refused = gone.Url("/data.xml");
+    }
+    const struct
+    {
+        const char* name;
+        std::string address;
+        std::string reason;
+    } cases[] = {
+        {"failing status", server_.Url("/missing"), "HTTP status 404"},
+        {"redirect loop", redirecting_.Url("/loop"), "too many redirects"},
+        {"nobody listening", refused, "connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand({"farm", c.address});
+        EXPECT_EQ(outcome.exitCode, kExitFailure);
+        EXPECT_EQ(outcome.err, "velkor-catalogue: cannot download " + c.address + ": " + c.reason + "\n");
+        EXPECT_EQ(outcome.out, "");
+    }
+
+    // An address the fetcher cannot take is its failure too, not a file name.
+    const Outcome https = RunCommand({"farm", "https://127.0.0.1/data.xml"});
+    EXPECT_EQ(https.exitCode, kExitFailure);
+    EXPECT_EQ(https.err.rfind("velkor-catalogue: cannot download https://127.0.0.1/data.xml: ", 0), 0u)
+        << https.err;
+}
+
+TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {"unknown option", {"farm", "--colour"}, "unknown option '--colour'"},
+        {"unknown short option", {"farm", "-x"}, "unknown option '-x'"},
+        {"no kind", {}, "farm or pasture is missing"},
+        {"unknown kind", {"garden"}, "'garden' is neither farm nor pasture"},
+        {"two sources", {"farm", "a.xml", "b.xml"}, "one SOURCE at most, 'b.xml' is one too many"},
+        {"unknown format", {"farm", "--format", "xml"}, "--format: 'xml' is none of tsv, csv, json"},
+        {"format without value", {"farm", "--format"}, "--format needs a value"},
+        {"unknown sort column",
+         {"farm", "--sort", "colour"},
+         "--sort: no column 'colour' (id, suit, type, name, price, exp, days or a header caption, then "
+         ":desc)"},
+        {"unknown sort direction",
+         {"farm", "--sort", "price:down"},
+         "--sort: no column 'price:down' (id, suit, type, name, price, exp, days or a header caption, then "
+         ":desc)"},
+        {"byte-order mark before JSON",
+         {"farm", "--excel", "--format", "json"},
+         "--excel goes with the tsv and csv formats only"},
+        {"byte-order mark before the ID string",
+         {"farm", "--excel", "--ids"},
+         "--excel goes with the tsv and csv formats only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitUsage);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err,
+                  "velkor-catalogue: " + c.problem +
+                      "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--sort COLUMN[:desc]] "
+                      "[--format tsv|csv|json] [--ids] [--excel]\n"
+                      "详见 / See: velkor-catalogue --help\n");
+    }
+}
+
+TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
+{
+    const Outcome help = RunCommand({"farm", "--sort", "price", "--help"});
+    EXPECT_EQ(help.exitCode, kExitSuccess);
+    EXPECT_EQ(help.err, "");
+    for (const char* text : {"用法 / Usage:", "按列排序", "Sorts as a click on the window's column header",
+                             "退出码 / Exit codes:", VELKOR_FARM_ADDRESS_FOR_TEST})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// The built program: what a shell sees.
+class CatalogueProgramTest : public CatalogueCommandTest
+{
+protected:
+    static std::string Quoted(const std::string& text)
+    {
+#ifdef _WIN32
+        return "\"" + text + "\"";
+#else
+        return "'" + text + "'";
+#endif
+    }
+
+    // Runs the program with `arguments` (already quoted), standard input from
+    // `input`, and collects its two output streams apart.
+    static Outcome Start(const std::string& arguments, const std::string& input = {})
+    {
+        const fs::path in = folder_ / "stdin";
+        const fs::path out = folder_ / "stdout";
+        const fs::path err = folder_ / "stderr";
+        WriteAll(in, input);
+        std::string command = Quoted(VELKOR_CATALOGUE_PROGRAM) + " " + arguments + " < " +
+                              Quoted(in.string()) + " > " + Quoted(out.string()) + " 2> " +
+                              Quoted(err.string());
+#ifdef _WIN32
+        // cmd.exe strips the outer quotes of a command that starts with one.
+        command = "\"" + command + "\"";
+#endif
+        const int status = std::system(command.c_str());
+        Outcome outcome;
+#ifdef _WIN32
+        outcome.exitCode = status;
+#else
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+        outcome.out = ReadAll(out);
+        outcome.err = ReadAll(err);
+        return outcome;
+    }
+};
+
+TEST_F(CatalogueProgramTest, ExitCodesAndStreamsAsAShellSeesThem)
+{
+    const Outcome rows = Start("pasture - --format csv", ReadAll(kPastureSample));
+    EXPECT_EQ(rows.exitCode, kExitSuccess);
+    EXPECT_EQ(rows.err, "");
+    // Binary output: the CRLF of csv stays as it is, also on Windows.
+    EXPECT_EQ(rows.out, RunCommand({"pasture", kPastureSample, "--format", "csv"}).out);
+
+    const Outcome unsortable = Start("farm " + Quoted(kFarmSample) + " --sort days");
+    EXPECT_EQ(unsortable.exitCode, kExitUnsortable);
+    EXPECT_EQ(unsortable.out, "");
+    EXPECT_EQ(unsortable.err, "'-' is not a valid integer value.\n");
+
+    const Outcome missing = Start("farm " + Quoted(Missing()));
+    EXPECT_EQ(missing.exitCode, kExitFailure);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+
+    const Outcome usage = Start("farm --colour");
+    EXPECT_EQ(usage.exitCode, kExitUsage);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_NE(usage.err.find("unknown option '--colour'"), std::string::npos);
+}
+
+} // namespace

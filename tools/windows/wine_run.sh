@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs one Windows program of the cross build under wine64; CTest uses it as
+# the emulator of the Windows build.
+#   wine_run.sh [--dlls DIR:DIR...] program.exe [arguments...]
+#
+# --dlls names the folders of the DLLs the program loads (the cross-built
+# Qt, the mingw runtime); they go on the program's search path. The prefix is
+# $WINEPREFIX, else build-windows/wineprefix beside the program's build, made
+# ready on first use. Qt Test programs get no console under wine and send
+# their log to the debugger, so they write it to a file ("-o file,txt"),
+# which is printed here after the run.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+dll_dirs=
+if [[ ${1:-} == --dlls ]]; then
+    dll_dirs=$2
+    shift 2
+fi
+program=$1
+shift
+
+if [[ -z ${WINEPREFIX:-} ]]; then
+    # The build folder holds the prefix: the first ancestor with a CMakeCache.txt.
+    dir=$(dirname "$(realpath "$program")")
+    while [[ $dir != / && ! -f $dir/CMakeCache.txt ]]; do
+        dir=$(dirname "$dir")
+    done
+    export WINEPREFIX=$dir/wineprefix
+fi
+bash "$here/wine_prefix.sh" "$WINEPREFIX" >/dev/null
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [[ -n $dll_dirs ]]; then
+    path=
+    IFS=: read -ra dirs <<<"$dll_dirs"
+    for d in "${dirs[@]}"; do
+        path+="${path:+;}Z:${d//\//\\}"
+    done
+    export WINEPATH="$path${WINEPATH:+;$WINEPATH}"
+fi
+
+log=
+args=("$@")
+for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    if [[ ${args[i]} == -o && ${args[i + 1]} == *,txt ]]; then
+        log=${args[i + 1]%,txt}
+    fi
+done
+[[ -z $log ]] || rm -f "$log"
+
+status=0
+/usr/lib/wine/wine64 "$program" "$@" || status=$?
+if [[ -n $log ]]; then
+    if [[ -f $log ]]; then
+        cat "$log"
+    else
+        echo "wine_run: the program wrote no log to $log" >&2
+    fi
+fi
+exit "$status"
