@@ -36,9 +36,10 @@ function(velkor_add_qttest name)
     if(WIN32 AND CMAKE_CROSSCOMPILING)
         # Under wine the program has no console and Qt Test would log to the
         # debugger; the wine runner prints the file. Qt for Windows is built
-        # without FreeType, so the platform without a screen is minimal.
+        # without FreeType, so the platform without a screen is minimal, with
+        # the system's fonts.
         add_test(NAME ${name} COMMAND ${name} -o "${CMAKE_CURRENT_BINARY_DIR}/${name}.log,txt")
-        set(platform minimal)
+        set(platform minimal:enable_fonts)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set(platform offscreen)

@@ -87,7 +87,11 @@ std::optional<HttpAddress> HttpAddress::Parse(std::string_view address)
     result.host = std::string(host);
     result.port = *portNumber;
     const std::string_view target = rest.substr(authorityEnd);
-    result.target = target.empty() || target.front() == '?' ? "/" + std::string(target) : std::string(target);
+    // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+    // when a short literal is copied into a string here.
+    if (target.empty() || target.front() == '?')
+        result.target.push_back('/');
+    result.target += target;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "RzPageControl.h"
 #include "RzStatusBar.h"
 #include "RzStatusPane.h"
+#include "UnderWine.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
 #include "WindowTestMain.h"
@@ -60,6 +62,7 @@ private slots:
     void firstShowCentresTheWindow();
     void statusBarStaysDockedWhileContentStays();
     void sizeGripResizesTheWindow();
+    void pressInTheGripIsNoPaneClick();
     void rightPaneOpensTheCommunityPage();
     void openLinkIgnoresAnEmptyAddress();
     void contextMenuOpensOnTheList();
@@ -215,6 +218,9 @@ void MainWindowTest::idColumnShowsTheLeadingDigits()
             qPrintable(QStringLiteral("宋体 is rendered by %1, not by the Song face AR PL UMing CN; install "
                                       "fonts-arphic-uming (tools/install_packages.sh)")
                            .arg(QFontInfo(form->ListView1->font()).family())));
+    if (UnderWine())
+        QSKIP("under wine, GDI measures AR PL UMing CN (standing in for 宋体) 13 pixels high, where 宋体 "
+              "is 12");
     const QFontMetrics metrics(form->ListView1->font());
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('0')), 6);
     QCOMPARE(metrics.height(), 12);
@@ -503,6 +509,9 @@ void MainWindowTest::statusBarStaysDockedWhileContentStays()
 
 void MainWindowTest::sizeGripResizesTheWindow()
 {
+    if (QGuiApplication::platformName() == QStringLiteral("windows"))
+        QSKIP("on Windows a press on the size grip starts the system's own sizing loop, which follows the "
+              "real pointer and not Qt Test's events");
     QSizeGrip* grip = form->RzStatusBar1->sizeGrip();
     QVERIFY(grip->isVisible());
     const QSize before = form->size();
@@ -519,6 +528,18 @@ void MainWindowTest::sizeGripResizesTheWindow()
     QVERIFY(opened.empty());
 }
 
+// Inside the grip's 13 pixels a press belongs to the grip, not to the pane.
+void MainWindowTest::pressInTheGripIsNoPaneClick()
+{
+    const QPoint inGrip = form->RzStatusBar1->pos() + QPoint(form->width() - 6, 9);
+    QCOMPARE(form->childAt(inGrip), static_cast<QWidget*>(form->RzStatusBar1->sizeGrip()));
+    if (QGuiApplication::platformName() == QStringLiteral("windows"))
+        QSKIP("on Windows a press on the size grip starts the system's own sizing loop, which follows the "
+              "real pointer and not Qt Test's events");
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inGrip);
+    QVERIFY(opened.empty());
+}
+
 void MainWindowTest::rightPaneOpensTheCommunityPage()
 {
     QWindow* window = form->windowHandle();
@@ -526,12 +547,6 @@ void MainWindowTest::rightPaneOpensTheCommunityPage()
 
     // The left pane does nothing.
     QTest::mouseClick(window, Qt::LeftButton, {}, bar + QPoint(100, 9));
-    QVERIFY(opened.empty());
-
-    // Inside the grip's 13 pixels a press belongs to the grip.
-    const QPoint inGrip = bar + QPoint(form->width() - 6, 9);
-    QCOMPARE(form->childAt(inGrip), static_cast<QWidget*>(form->RzStatusBar1->sizeGrip()));
-    QTest::mouseClick(window, Qt::LeftButton, {}, inGrip);
     QVERIFY(opened.empty());
 
     const QString paneText = form->RzStatusPane1->text();

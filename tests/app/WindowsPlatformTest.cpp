@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -160,20 +161,22 @@ void WindowsPlatformTest::copiesPlaceTheCellBytesAsText()
     QCOMPARE(shown, QStringList{});
 }
 
+// Through the menu item's binding, where an escaping error reaches the box.
 void WindowsPlatformTest::aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus()
 {
     selectRow(1);
     {
         const ClipboardHolder holder;
         QVERIFY(holder.holds());
-        form->ListView1DblClick();
+        form->N2->trigger();
         QCOMPARE(shown, QStringList{QStringLiteral("Cannot open clipboard.")});
         QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
     }
     QCOMPARE(ClipboardText(), QStringLiteral("before"));
     // Once it is free again, the same command goes through.
-    form->ListView1DblClick();
-    QCOMPARE(ClipboardText(), QStringLiteral("10002"));
+    form->N2->trigger();
+    QCOMPARE(ClipboardText(), QStringLiteral("other"));
+    QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("套装名称(other)已经复制到剪贴板"));
 }
 
 // After EmptyClipboard the text is gone; a refusal to take the new one must
@@ -195,7 +198,9 @@ void WindowsPlatformTest::aRefusedTextGivesTheSameError()
 // file runs and leaves its mark, so the address reached ShellExecuteA.
 void WindowsPlatformTest::openLinkHandsTheAddressToTheShell()
 {
-    QTemporaryDir dir;
+    // An ASCII path: the address goes to the shell in the ANSI code page, and
+    // the default temporary name would carry the program's Chinese title.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velkor-open-XXXXXX"));
     QVERIFY(dir.isValid());
     const QString mark = QDir::toNativeSeparators(dir.filePath(QStringLiteral("opened.txt")));
     const QString script = dir.filePath(QStringLiteral("open.bat"));

@@ -16,6 +16,9 @@
 namespace {
 
 const wchar_t* const kProgram = VELKOR_PROGRAM_FILE;
+// The resource types by number: their windows.h names follow UNICODE.
+const wchar_t* const kGroupIcon = MAKEINTRESOURCEW(14);
+const wchar_t* const kManifest = MAKEINTRESOURCEW(24);
 
 class ProgramModule final
 {
@@ -109,10 +112,10 @@ TEST(WindowsResources, ProgramIconHasTwelveImagesInChinesePrc)
 {
     const ProgramModule program;
     ASSERT_TRUE(program.get());
-    HRSRC group = FindResourceExW(program.get(), RT_GROUP_ICON, L"MAINICON",
+    HRSRC group = FindResourceExW(program.get(), kGroupIcon, L"MAINICON",
                                   MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
     ASSERT_TRUE(group);
-    const std::string_view directory = Resource(program.get(), L"MAINICON", RT_GROUP_ICON);
+    const std::string_view directory = Resource(program.get(), L"MAINICON", kGroupIcon);
     ASSERT_GE(directory.size(), 6u);
     WORD count = 0;
     std::memcpy(&count, directory.data() + 4, sizeof count);
@@ -123,7 +126,7 @@ TEST(WindowsResources, ManifestAsksForCommonControlsSixAsInvoker)
 {
     const ProgramModule program;
     ASSERT_TRUE(program.get());
-    const std::string_view manifest = Resource(program.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    const std::string_view manifest = Resource(program.get(), MAKEINTRESOURCEW(1), kManifest);
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string_view::npos);

@@ -14,13 +14,19 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-stamp=$prefix/.velkor-ready
+# The stamp names this script's version: a prefix made by another is made anew.
+stamp=$prefix/.velkor-ready-$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
 
 [[ -f $stamp ]] && exit 0
-mkdir -p "$prefix"
+mkdir -p "$(dirname "$prefix")"
 exec 8>"$prefix.lock"
 flock 8
 [[ -f $stamp ]] && exit 0
+if [[ -d $prefix ]]; then
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+fi
+mkdir -p "$prefix"
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -71,6 +77,10 @@ fi
 {
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
     printf '"宋体"="%s"\r\n"SimSun"="%s"\r\n' "$first_face" "$first_face"
+    # Keyboard cues off, as Windows ships: focus rectangles and access-key
+    # underlines stay hidden until the keyboard is used. Wine shows them always.
+    printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n'
+    printf '"UserPreferencesMask"=hex:10,00,02,80,12,00,00,00\r\n'
 } >>"$registry"
 { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$registry"; } >"$registry.utf16"
 "$wine" regedit /S "$(WINEPREFIX=$prefix "$wine" winepath -w "$registry.utf16" 2>/dev/null)"

@@ -31,6 +31,11 @@ fi
 bash "$here/wine_prefix.sh" "$WINEPREFIX" >/dev/null
 
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine keeps the host's QT_* variables from Windows programs (they would steer
+# a Windows Qt by the host's desktop); a WINE prefix hands one through.
+while IFS='=' read -r name _; do
+    [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done < <(env)
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [[ -n $dll_dirs ]]; then
     path=
