@@ -5,8 +5,8 @@
 # plugin and the windowsvista style.
 #
 # The result lands in a cache folder outside the checkout, named after a hash
-# of this script and the toolchain file, so that a changed recipe builds anew
-# and an unchanged one is never built twice. A stamp file, written last, marks
+# of the configure line and the toolchain file, so that a changed recipe
+# builds anew and an unchanged one is never built twice. A stamp file, written last, marks
 # the folder complete; a folder without it is the rest of a broken run and is
 # built again.
 #
@@ -63,7 +63,9 @@ qt_configure=(
     -DFEATURE_system_png=OFF
 )
 
-recipe_hash=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-12)
+# Named after what decides the result, the version, the configure line and the
+# toolchain, so that edits elsewhere in this script keep the cache.
+recipe_hash=$( { echo "$qt_version"; printf '%s\n' "${qt_configure[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-12)
 prefix=$cache/qt-$qt_version-mingw64-$recipe_hash
 stamp=$prefix/.velkor-complete
 
@@ -148,7 +150,7 @@ cmake -S "$src" -B "$work/build" \
     "${qt_configure[@]}"
 
 echo "== building with $jobs jobs"
-nice -n 15 cmake --build "$work/build" -j "$jobs"
+cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build"
 
 for needed in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
