@@ -37,12 +37,12 @@
 
 namespace {
 
-constexpr const char* FarmAddress = VELKOR_FARM_ADDRESS;
-constexpr const char* CommunityAddress = VELKOR_COMMUNITY_ADDRESS;
+constexpr const char* kFarmAddress = VELKOR_FARM_ADDRESS;
+constexpr const char* kCommunityAddress = VELKOR_COMMUNITY_ADDRESS;
 
-constexpr int ListRowHeight = 18;
+constexpr int kListRowHeight = 18;
 
-constexpr int ColumnWidths[] = {44, 108, 62, 108, 62, 62, 80};
+constexpr int kColumnWidths[] = {44, 108, 62, 108, 62, 62, 80};
 
 // The window's face at 12 pixels. Where it is missing (anywhere but Chinese
 // Windows) a Song face of the same metrics stands in: AR PL UMing CN has
@@ -136,7 +136,7 @@ void TForm2::buildControls()
     LabeledEdit9->EditLabel->setObjectName(QStringLiteral("LabeledEdit9Label"));
     LabeledEdit9->setGeometry(4, 22, 351, 20);
     LabeledEdit9->setLabelCaption(QStringLiteral("数据地址"));
-    LabeledEdit9->setText(QString::fromStdString(AnsiToUtf8(FarmAddress)));
+    LabeledEdit9->setText(QString::fromStdString(AnsiToUtf8(kFarmAddress)));
     LabeledEdit9->setCursorPosition(0);
 
     ListModel = new CatalogueModel(this);
@@ -169,7 +169,7 @@ void TForm2::buildControls()
     // Fixed, uniform row heights keep appends of many rows cheap.
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(ListRowHeight);
+    rows->setDefaultSectionSize(kListRowHeight);
     QHeaderView* header = ListView1->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSectionsMovable(true);
@@ -178,7 +178,7 @@ void TForm2::buildControls()
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
-        header->resizeSection(column, ColumnWidths[column]);
+        header->resizeSection(column, kColumnWidths[column]);
     // The header belongs to the list: its right click opens the list's menu.
     header->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -208,12 +208,12 @@ void TForm2::buildControls()
 
     RzStatusPane1 = new TRzStatusPane(RzStatusBar1);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setGeometry(0, 0, 455, TRzStatusBar::BarHeight);
+    RzStatusPane1->setGeometry(0, 0, 455, TRzStatusBar::kBarHeight);
     RzStatusPane1->setText(QStringLiteral("Ver Beta2"));
 
     RzStatusPane2 = new TRzStatusPane(RzStatusBar1);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusPane2->setGeometry(455, 0, 134, TRzStatusBar::BarHeight);
+    RzStatusPane2->setGeometry(455, 0, 134, TRzStatusBar::kBarHeight);
     RzStatusPane2->setText(QStringLiteral("2009.03 Morvane制作"));
     RzStatusPane2->setCursor(Qt::PointingHandCursor);
     RzStatusPane2->setToolTip(QStringLiteral("Morvane官方社区"));
@@ -289,7 +289,7 @@ QPoint TForm2::CentredPosition(const QRect& desktop, const QSize& window)
 
 void TForm2::RzStatusPane2Click()
 {
-    OpenLink(CommunityAddress);
+    OpenLink(kCommunityAddress);
 }
 
 void TForm2::OpenLink(const std::string& address)

@@ -25,13 +25,13 @@
 namespace {
 
 // Status texts, code page 936.
-constexpr std::string_view IdName = "ID";
-constexpr std::string_view SuitSeriesName = "\xCC\xD7\xD7\xB0\xC3\xFB\xB3\xC6"; // 套装名称
-constexpr std::string_view ItemNameName = "\xB5\xA5\xC3\xFB\xC3\xFB\xB3\xC6";   // 单名名称
-constexpr std::string_view CopiedSuffix =
+constexpr std::string_view kIdName = "ID";
+constexpr std::string_view kSuitSeriesName = "\xCC\xD7\xD7\xB0\xC3\xFB\xB3\xC6"; // 套装名称
+constexpr std::string_view kItemNameName = "\xB5\xA5\xC3\xFB\xC3\xFB\xB3\xC6";   // 单名名称
+constexpr std::string_view kCopiedSuffix =
     "\xD2\xD1\xBE\xAD\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5"; // 已经复制到剪贴板
 
-const QColor SkyBlue(166, 202, 240);
+const QColor kSkyBlue(166, 202, 240);
 
 // The list selects whole rows, so a row counts as selected when any of its
 // cells is.
@@ -117,7 +117,7 @@ void CopyFirstSelected(TForm2& form, int column, std::string_view name)
     status += '(';
     status += cell;
     status += ')';
-    status += CopiedSuffix;
+    status += kCopiedSuffix;
     form.ShowStatus(status);
 }
 
@@ -150,12 +150,12 @@ QVariant TForm2::ListView1CustomDrawItem(int position)
     // no double buffering to switch on here.
     if (!StripeSuits || !FarmShown)
         return {};
-    return position % 4 == 0 ? QVariant(SkyBlue) : QVariant();
+    return position % 4 == 0 ? QVariant(kSkyBlue) : QVariant();
 }
 
 void TForm2::ListView1DblClick()
 {
-    CopyFirstSelected(*this, CatalogueRow::Id, IdName);
+    CopyFirstSelected(*this, CatalogueRow::Id, kIdName);
 }
 
 void TForm2::PopupMenu2Popup()
@@ -169,12 +169,12 @@ void TForm2::PopupMenu2Popup()
 
 void TForm2::N2Click()
 {
-    CopyFirstSelected(*this, CatalogueRow::SuitSeries, SuitSeriesName);
+    CopyFirstSelected(*this, CatalogueRow::SuitSeries, kSuitSeriesName);
 }
 
 void TForm2::N3Click()
 {
-    CopyFirstSelected(*this, CatalogueRow::ItemName, ItemNameName);
+    CopyFirstSelected(*this, CatalogueRow::ItemName, kItemNameName);
 }
 
 void TForm2::ID1Click()

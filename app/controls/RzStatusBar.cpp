@@ -24,7 +24,7 @@ bool TRzStatusBar::eventFilter(QObject* watched, QEvent* event)
 void TRzStatusBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    grip_->setGeometry(width() - GripWidth, 0, GripWidth, height());
+    grip_->setGeometry(width() - kGripWidth, 0, kGripWidth, height());
     grip_->raise();
 }
 
@@ -39,5 +39,5 @@ void TRzStatusBar::childEvent(QChildEvent* event)
 void TRzStatusBar::dock()
 {
     if (const QWidget* parent = parentWidget())
-        setGeometry(0, parent->height() - BarHeight, parent->width(), BarHeight);
+        setGeometry(0, parent->height() - kBarHeight, parent->width(), kBarHeight);
 }

@@ -12,8 +12,8 @@ class TRzStatusBar final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int BarHeight = 19;
-    static constexpr int GripWidth = 13;
+    static constexpr int kBarHeight = 19;
+    static constexpr int kGripWidth = 13;
 
     explicit TRzStatusBar(QWidget* parent);
 

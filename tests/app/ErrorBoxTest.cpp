@@ -29,17 +29,17 @@ struct Shown
 class FailingObject final : public QObject
 {
 public:
-    static constexpr QEvent::Type Failing = QEvent::User;
-    static constexpr QEvent::Type Working = static_cast<QEvent::Type>(QEvent::User + 1);
+    static constexpr QEvent::Type kFailing = QEvent::User;
+    static constexpr QEvent::Type kWorking = static_cast<QEvent::Type>(QEvent::User + 1);
 
     int handled = 0;
 
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == Failing)
+        if (event->type() == kFailing)
             throw std::runtime_error("Cannot open clipboard");
-        if (event->type() == Working) {
+        if (event->type() == kWorking) {
             ++handled;
             return true;
         }
@@ -111,8 +111,8 @@ void ErrorBoxTest::escapedErrorReachesTheBoxAndTheProgramGoesOn()
 {
     FailingObject target;
 
-    QCoreApplication::postEvent(&target, new QEvent(FailingObject::Failing));
-    QCoreApplication::postEvent(&target, new QEvent(FailingObject::Working));
+    QCoreApplication::postEvent(&target, new QEvent(FailingObject::kFailing));
+    QCoreApplication::postEvent(&target, new QEvent(FailingObject::kWorking));
     QCoreApplication::sendPostedEvents(&target);
     QCOMPARE(shown.size(), std::size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Velkor农牧场装饰助手"));
@@ -120,7 +120,7 @@ void ErrorBoxTest::escapedErrorReachesTheBoxAndTheProgramGoesOn()
     // The program carries on: the event queued behind the failing one is handled.
     QCOMPARE(target.handled, 1);
 
-    QEvent again(FailingObject::Failing);
+    QEvent again(FailingObject::kFailing);
     QCoreApplication::sendEvent(&target, &again);
     QCOMPARE(shown.size(), std::size_t{2});
 }

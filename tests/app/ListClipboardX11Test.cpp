@@ -93,7 +93,7 @@ public:
             ::dup2(quiet, STDERR_FILENO);
             ::close(reading.get());
             ::execvp(argv[0], argv.data());
-            ::_exit(errno == ENOENT ? ExitMissing : ExitFailed);
+            ::_exit(errno == ENOENT ? kExitMissing : kExitFailed);
         }
         writing.reset();
 
@@ -117,7 +117,7 @@ public:
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == ExitMissing)
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kExitMissing)
                 state_ = State::Missing;
         }
     }
@@ -144,8 +144,8 @@ public:
     }
 
 private:
-    static constexpr int ExitMissing = 127;
-    static constexpr int ExitFailed = 126;
+    static constexpr int kExitMissing = 127;
+    static constexpr int kExitFailed = 126;
 
     pid_t pid_ = -1;
     State state_ = State::Failed;

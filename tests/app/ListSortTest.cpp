@@ -24,14 +24,14 @@
 
 namespace {
 
-const QColor SkyBlue(166, 202, 240);
+const QColor kSkyBlue(166, 202, 240);
 
 // The ten IDs of a small farm catalogue, in catalogue order; the prices put
 // them in another order.
-const std::vector<std::string> FarmIds{"1007", "1002", "1009", "1001", "1010",
-                                       "1004", "1003", "1008", "1006", "1005"};
-const std::vector<std::string> FarmPrices{"300",  "900", "100", "700", "200",
-                                          "1000", "500", "800", "600", "400"};
+const std::vector<std::string> kFarmIds{"1007", "1002", "1009", "1001", "1010",
+                                        "1004", "1003", "1008", "1006", "1005"};
+const std::vector<std::string> kFarmPrices{"300",  "900", "100", "700", "200",
+                                           "1000", "500", "800", "600", "400"};
 
 CatalogueRow Row(std::string id, std::string price = "1", std::string experience = "1",
                  std::string days = "30")
@@ -105,8 +105,8 @@ void ListSortTest::fillFarm()
 {
     StripeSuits = true;
     FarmShown = true;
-    for (std::size_t i = 0; i < FarmIds.size(); ++i)
-        form->AppendRow(Row(FarmIds[i], FarmPrices[i]));
+    for (std::size_t i = 0; i < kFarmIds.size(); ++i)
+        form->AppendRow(Row(kFarmIds[i], kFarmPrices[i]));
 }
 
 // A real click on the header where the column stands now.
@@ -135,7 +135,7 @@ std::vector<int> ListSortTest::shadedPositions() const
             if (form->ListModel->index(position, column).data(Qt::BackgroundRole) != first)
                 return {-1};
         if (first.isValid()) {
-            if (first.value<QColor>() != SkyBlue)
+            if (first.value<QColor>() != kSkyBlue)
                 return {-2};
             shaded.push_back(position);
         }
@@ -434,9 +434,9 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
         const QRect cell = list->visualRect(list->model()->index(position, CatalogueRow::ItemName));
         return list->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y());
     };
-    QTRY_COMPARE(pixel(0), SkyBlue);
-    QVERIFY(pixel(1) != SkyBlue);
-    QCOMPARE(pixel(4), SkyBlue);
+    QTRY_COMPARE(pixel(0), kSkyBlue);
+    QVERIFY(pixel(1) != kSkyBlue);
+    QCOMPARE(pixel(4), kSkyBlue);
 
     // With the focus already in the list and the rows in place, nothing but
     // the click repaints it.
@@ -448,8 +448,8 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
     clickHeader(column);
     QCOMPARE(shown.size(), sortFails ? 1 : 0);
     QTRY_VERIFY(counter.paints > 0);
-    QVERIFY(pixel(0) != SkyBlue);
-    QVERIFY(pixel(4) != SkyBlue);
+    QVERIFY(pixel(0) != kSkyBlue);
+    QVERIFY(pixel(4) != kSkyBlue);
 }
 
 VELKOR_WINDOW_TEST_MAIN(ListSortTest)

@@ -85,8 +85,8 @@ private:
     std::function<QString()> describe_;
 };
 
-constexpr int FarmFirst = 1;
-constexpr int PastureFirst = 900'001;
+constexpr int kFarmFirst = 1;
+constexpr int kPastureFirst = 900'001;
 
 // The program's own start and end, driven from a separate process so that the
 // test sees how the process ends: "hanging" closes the window while the farm
@@ -161,7 +161,7 @@ private slots:
 
     void theListCatchesUpWithItsRows()
     {
-        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 600));
+        server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, 600));
 
         QTest::mouseClick(form->Button37, Qt::LeftButton);
         QTRY_VERIFY(form->Button37->isEnabled());
@@ -175,7 +175,7 @@ private slots:
 
     void pastureLoadFetchesTheFixedAddress()
     {
-        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         form->LabeledEdit9->clear();
 
         QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(!form->Button1->isEnabled());
         QVERIFY(form->Button37->isEnabled());
         QTRY_VERIFY(form->Button1->isEnabled());
-        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8));
+        QCOMPARE(ListIds(*form), Ids(kPastureFirst, 8));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
         QVERIFY(!FarmShown);
     }
@@ -246,8 +246,8 @@ private slots:
 
     void theDownloadEndingFirstFillsFirst()
     {
-        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 12));
-        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, 12));
+        server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         server->Hold("/farm.xml");
 
         QTest::mouseClick(form->Button37, Qt::LeftButton);
@@ -256,12 +256,12 @@ private slots:
 
         QTRY_VERIFY(form->Button1->isEnabled());
         QVERIFY(!form->Button37->isEnabled());
-        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8));
+        QCOMPARE(ListIds(*form), Ids(kPastureFirst, 8));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共2套"));
 
         server->Release("/farm.xml");
         QTRY_VERIFY(form->Button37->isEnabled());
-        QCOMPARE(ListIds(*form), Ids(PastureFirst, 8) + Ids(FarmFirst, 12));
+        QCOMPARE(ListIds(*form), Ids(kPastureFirst, 8) + Ids(kFarmFirst, 12));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共5套"));
         // The pasture worker started last.
         QVERIFY(!FarmShown);
@@ -270,8 +270,8 @@ private slots:
     void aReaderDueWhileAnotherPumpsRunsInside()
     {
         constexpr int farmRows = 4000;
-        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, farmRows));
-        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, farmRows));
+        server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         server->Hold("/mcitem.txt");
         // Let the pasture download end while the farm reader is on its way.
         connect(form->ListModel, &QAbstractItemModel::rowsInserted, this, [&] {
@@ -290,12 +290,12 @@ private slots:
 
         const std::vector<std::string> ids = ListIds(*form);
         QCOMPARE(ids.size(), std::size_t{farmRows + 8});
-        const auto block = std::find(ids.begin(), ids.end(), std::to_string(PastureFirst));
+        const auto block = std::find(ids.begin(), ids.end(), std::to_string(kPastureFirst));
         QVERIFY(block != ids.end());
         const int before = static_cast<int>(block - ids.begin());
         QVERIFY2(before >= 50 && before < farmRows, "the pasture rows stand among the farm rows");
-        QCOMPARE(ids,
-                 Ids(FarmFirst, before) + Ids(PastureFirst, 8) + Ids(FarmFirst + before, farmRows - before));
+        QCOMPARE(ids, Ids(kFarmFirst, before) + Ids(kPastureFirst, 8) +
+                          Ids(kFarmFirst + before, farmRows - before));
         // The pasture reader ended first; the farm reader's caption counts both.
         QCOMPARE(pastureEnded.seen, QStringLiteral("farm filling, 统计：共%1套").arg((before + 8) / 4));
         QCOMPARE(form->RzLabel1->text(), QStringLiteral("统计：共1002套"));
@@ -304,8 +304,8 @@ private slots:
     void pastureClickWhileTheFarmReaderFills()
     {
         constexpr int farmRows = 4000;
-        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, farmRows));
-        server->Serve("/mcitem.txt", PastureCatalogue(PastureFirst, 8));
+        server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, farmRows));
+        server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         server->Hold("/mcitem.txt");
 
         QTest::mouseClick(form->Button37, Qt::LeftButton);
@@ -325,12 +325,12 @@ private slots:
         QVERIFY(!form->Button1->isEnabled());
         QVERIFY(!lastRowBeforeTheClick.empty());
         const int next = std::stoi(lastRowBeforeTheClick) + 1;
-        const std::vector<std::string> remainingFarmRows = Ids(next, FarmFirst + farmRows - next);
+        const std::vector<std::string> remainingFarmRows = Ids(next, kFarmFirst + farmRows - next);
         QCOMPARE(ListIds(*form), remainingFarmRows);
 
         server->Release("/mcitem.txt");
         QTRY_VERIFY(form->Button1->isEnabled());
-        QCOMPARE(ListIds(*form), remainingFarmRows + Ids(PastureFirst, 8));
+        QCOMPARE(ListIds(*form), remainingFarmRows + Ids(kPastureFirst, 8));
     }
 
     void closingWhileADownloadHangsEndsTheProgram()
@@ -352,7 +352,7 @@ private slots:
 
     void closingDuringAFillLetsItFinish()
     {
-        server->Serve("/farm.xml", FarmCatalogue(FarmFirst, 2000));
+        server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, 2000));
 
         QProcess program;
         program.start(QCoreApplication::applicationFilePath(),

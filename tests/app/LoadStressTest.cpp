@@ -51,7 +51,7 @@ using Clock = std::chrono::steady_clock;
 // IDs say which load a row came from: farm load L owns 1 + 300 L onwards;
 // the k-th pasture request of window generation g owns PastureBase + 1000000 g
 // + 300 k onwards. All stay within 32 bits, so numeric sorts work on them.
-constexpr int RowsPerLoadLimit = 300;
+constexpr int kRowsPerLoadLimit = 300;
 constexpr std::int64_t PastureBase = 1'000'000'000;
 
 std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback)
@@ -118,10 +118,10 @@ std::optional<Catalogue> MakeCatalogue(std::uint64_t seed, std::string_view path
     const int fate = percent();
     if (fate < 4)
         return std::nullopt; // 404
-    const int records = percent() < 5 ? pick(150, RowsPerLoadLimit - 1) : pick(0, 40);
-    const std::int64_t first = load->farm ? 1 + std::int64_t{RowsPerLoadLimit} * load->number
+    const int records = percent() < 5 ? pick(150, kRowsPerLoadLimit - 1) : pick(0, 40);
+    const std::int64_t first = load->farm ? 1 + std::int64_t{kRowsPerLoadLimit} * load->number
                                           : PastureBase + std::int64_t{1'000'000} * load->generation +
-                                                std::int64_t{RowsPerLoadLimit} * earlier;
+                                                std::int64_t{kRowsPerLoadLimit} * earlier;
 
     Catalogue catalogue;
     std::string& body = catalogue.body;

@@ -25,7 +25,7 @@
 namespace {
 
 // ThreadSanitizer's exit code for a process in which it reported something.
-constexpr int ReportedExitCode = 66;
+constexpr int kReportedExitCode = 66;
 
 int shared = 0;
 
@@ -84,7 +84,7 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("write after posting") << QStringLiteral("--write-after-posting") << ReportedExitCode;
+        QTest::newRow("write after posting") << QStringLiteral("--write-after-posting") << kReportedExitCode;
         QTest::newRow("write before posting") << QStringLiteral("--write-before-posting") << 0;
     }
 
