@@ -11,6 +11,7 @@ packages=(
     fonts-arphic-uming fonts-wqy-microhei
     librsvg2-bin
     jq  # benchmark only: the peer of velkor-catalogue
+    dpkg-dev  # cpack's .deb: dpkg-shlibdeps finds the package's dependencies
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a format check, a plain build, the same suite
-# under the sanitizers, a fuzz smoke run. Exits non-zero on any failure.
+# under the sanitizers, a fuzz smoke run, the Debian package installed and
+# started, and the Windows cross build under wine. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,6 +19,9 @@ echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs"
+
+echo "== Debian package: installed with apt, started, removed (tools/check_deb.sh)"
+bash tools/check_deb.sh
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -43,11 +48,7 @@ TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninst
     VELKOR_STRESS_ACTIONS=2000 \
     ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
-# The Windows stage builds Qt for mingw-w64 once (tens of minutes on two cores)
-# and is not yet proven end to end on a fresh machine, so it runs on request.
-if [[ "${VELKOR_WINDOWS_STAGE:-0}" == 1 ]]; then
-    echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
-    bash tools/windows/run_windows_tests.sh
-else
-    echo "== Windows stage skipped: run with VELKOR_WINDOWS_STAGE=1 to cross-build and test under wine"
-fi
+# The first run on a machine also builds the small mingw-w64 Qt into its cache
+# (about twenty minutes on two cores); later runs find it there.
+echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
+bash tools/windows/run_windows_tests.sh
