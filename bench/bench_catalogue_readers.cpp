@@ -297,14 +297,14 @@ double ThreadSeconds()
 
 // The farm catalogue read three ways in turn, within every pass, each way
 // timed on the thread's CPU clock: the reader on the converted text, the
-// whole load after the download (the conversion, then the reader), and the
-// peer, simdjson On-Demand on the UTF-8 text. The load of this shared machine
-// changes from second to second; taking turns lets it weigh on the three
-// alike, where benchmarks run one after another would each catch another
-// moment. Every other pass the order is reversed, so that no way always finds
-// the caches as the same other way left them. Rates count the UTF-8
-// catalogue's bytes; the x counters are the peer's time over the reader's and
-// over the load's.
+// whole load after the download (the conversion over the body, then the
+// reader), and the peer, simdjson On-Demand on the UTF-8 text. The load of
+// this shared machine changes from second to second; taking turns lets it
+// weigh on the three alike, where benchmarks run one after another would each
+// catch another moment. Every other pass the order is reversed, so that no way
+// always finds the caches as the same other way left them. Rates count the
+// UTF-8 catalogue's bytes; the x counters are the peer's time over the
+// reader's and over the load's.
 void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
 {
     const SameRows& check = CheckSameRows(Megabytes(state));
@@ -326,13 +326,17 @@ void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
         seconds += ThreadSeconds() - start;
     };
     auto readText = [&] { ReadFarmRows(text, counter.pump, counter.addRow); };
+    // The load converts the downloaded body over itself; the body, a copy of
+    // the catalogue made before the timing, stands for what the download left.
+    std::string body;
     auto loadText = [&] {
-        const std::string converted = Utf8ToAnsi(utf8);
+        const std::string converted = Utf8ToAnsiInPlace(std::move(body));
         ReadFarmRows(converted, counter.pump, counter.addRow);
     };
     auto readPeer = [&] { peerRejects |= !peer.read(utf8, counter.addRow); };
     bool reversed = false;
     for (auto _ : state) {
+        body = utf8;
         if (reversed) {
             timed(simdjson, readPeer);
             timed(load, loadText);

@@ -25,21 +25,47 @@ int AsciiBytesBefore(std::uint64_t high)
         return std::countl_zero(high) / 8;
 }
 
+// Copies n < 16 bytes from `in` to `out`, which may stand before `in` in the
+// same buffer: everything is loaded before anything is stored, and nothing is
+// written behind out + n.
+void CopyFew(char* out, const unsigned char* in, int n)
+{
+    if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<char>(in[i]);
+    }
+}
+
 // Copies the run of ASCII bytes that starts at `in`, block by block while a
-// whole block of input remains. `out` has room for the rest of the input.
+// whole block of input remains. A block is stored whole only when it is all
+// ASCII; of the block that ends the run just the run's bytes are written, since
+// converting in place the bytes behind the run are still to be read.
 void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
 {
 #ifdef VELKOR_HAVE_SSE2
     while (end - in >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
         const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
         if (high != 0) {
             const int ascii = std::countr_zero(high);
+            CopyFew(out, in, ascii);
             in += ascii;
             out += ascii;
             return;
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
         in += 16;
         out += 16;
     }
@@ -47,14 +73,15 @@ void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
     while (end - in >= 8) {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
-        std::memcpy(out, in, 8);
         const std::uint64_t high = word & kHighBits;
         if (high != 0) {
             const int ascii = AsciiBytesBefore(high);
+            CopyFew(out, in, ascii);
             in += ascii;
             out += ascii;
             return;
         }
+        std::memcpy(out, &word, 8);
         in += 8;
         out += 8;
     }
@@ -66,16 +93,20 @@ void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
 
 std::string Utf8ToAnsi(std::string_view utf8)
 {
+    return Utf8ToAnsiInPlace(std::string(utf8));
+}
+
+std::string Utf8ToAnsiInPlace(std::string text)
+{
     const Cp936Encoder& encoder = Cp936Encoder::instance();
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = in + utf8.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = in + text.size();
 
     // No character takes more bytes in code page 936 than in UTF-8, so the
-    // output never overtakes the input: the loop copies a block of ASCII bytes
-    // or writes a whole character without a check, a block only while as many
-    // input bytes remain.
-    std::string ansi(utf8.size(), '\0');
-    char* out = ansi.data();
+    // output, written over the input, never overtakes it, and each character's
+    // bytes go only where input has already been read.
+    char* const first = text.data();
+    char* out = first;
     while (in != end) {
         if (*in < 0x80) {
             CopyAscii(in, end, out);
@@ -142,8 +173,8 @@ std::string Utf8ToAnsi(std::string_view utf8)
                 break;
         }
     }
-    ansi.resize(static_cast<std::size_t>(out - ansi.data()));
-    return ansi;
+    text.resize(static_cast<std::size_t>(out - first));
+    return text;
 }
 
 std::string AnsiToUtf8(std::string_view ansi)

@@ -72,7 +72,7 @@ void TModelThread::Execute()
     http.SetCancel(gate_->Downloads());
     FarmShown = farm;
     if (farm)
-        Text = Utf8ToAnsi(http.GetPage(Url));
+        Text = Utf8ToAnsiInPlace(http.GetPage(Url));
     else
         Text = http.GetPage(PastureAddress());
     gate_->Run([this, farm](CatalogueTarget& target) {

@@ -223,8 +223,9 @@ TEST(Utf8ToAnsi, MatchesTheSystemForEveryCharacterItConverts)
     EXPECT_GT(converted, 20000);
 }
 
-// ASCII runs of every length around the eight-byte steps, between characters of
-// one, two and three bytes, converted in one piece.
+// ASCII runs of every length around the eight- and sixteen-byte steps, between
+// characters of one, two and three bytes, converted in one piece. Converted in
+// place, each run is written further and further before where it is read.
 TEST(Utf8ToAnsi, MatchesTheSystemOnMixedText)
 {
     const char* const others[] = {"\xE4\xB8\xAD", "\xC2\xB7", "\xE7\xAA\x9D\xE5\xB1\x8B", "\0"};
@@ -238,6 +239,7 @@ TEST(Utf8ToAnsi, MatchesTheSystemOnMixedText)
     std::string expected;
     ASSERT_TRUE(PlainSystemConversion(text, expected));
     EXPECT_EQ(Hex(Utf8ToAnsi(text)), Hex(expected));
+    EXPECT_EQ(Hex(Utf8ToAnsiInPlace(text)), Hex(expected));
     for (std::size_t cut = 1; cut < 24; ++cut) {
         const std::string_view tail = std::string_view(text).substr(text.size() - 60 - cut);
         ASSERT_TRUE(PlainSystemConversion(std::string(tail), expected));
