@@ -218,11 +218,14 @@ void MainWindowTest::idColumnShowsTheLeadingDigits()
             qPrintable(QStringLiteral("宋体 is rendered by %1, not by the Song face AR PL UMing CN; install "
                                       "fonts-arphic-uming (tools/install_packages.sh)")
                            .arg(QFontInfo(form->ListView1->font()).family())));
-    if (UnderWine())
-        QSKIP("under wine, GDI measures AR PL UMing CN (standing in for 宋体) 13 pixels high, where 宋体 "
-              "is 12");
     const QFontMetrics metrics(form->ListView1->font());
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('0')), 6);
+    // The widths decide what the column shows; the height differs under wine alone.
+    if (UnderWine())
+        QEXPECT_FAIL("",
+                     "under wine, GDI measures AR PL UMing CN (standing in for 宋体) 13 pixels high, "
+                     "where 宋体 is 12",
+                     Continue);
     QCOMPARE(metrics.height(), 12);
 
     form->ListModel->appendRow(CatalogueRow{{"20900", "a", "b", "c", "1", "2", "3"}});
