@@ -200,7 +200,8 @@ private:
         return true;
     }
 
-    bool number(std::string_view& value)
+    // Inlined at its eight callers: as calls they cost the reader a tenth.
+    [[gnu::always_inline]] bool number(std::string_view& value)
     {
         const char* const first = p_;
         // Eight bytes at once, mostly the whole number and what ends it. A

@@ -1,6 +1,7 @@
 #include "TextCut.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "MarkerCut.h"
 
@@ -128,17 +129,32 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
 
 std::string ValidDays(std::string_view seconds)
 {
+    // Catalogues write plain second counts: up to nine digits cannot overflow,
+    // so they need none of the general conversion's checks, and their days
+    // have at most five digits.
+    if (seconds.size() - 1 < 9) {
+        std::uint32_t value = 0;
+        bool digits = true;
+        for (const char c : seconds) {
+            const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0';
+            digits &= digit <= 9;
+            value = value * 10 + digit;
+        }
+        if (digits) {
+            if (seconds.size() == 1 && value == 0)
+                return "-";
+            std::uint32_t days = value / 86400;
+            char text[5];
+            char* first = std::end(text);
+            do {
+                *--first = static_cast<char>('0' + days % 10);
+                days /= 10;
+            } while (days != 0);
+            return std::string(first, std::end(text));
+        }
+    }
     if (seconds.empty() || seconds == "0")
         return "-";
-    // Catalogues write plain second counts: nine digits cannot overflow, so
-    // they need none of the general conversion's checks.
-    if (seconds.size() <= 9 &&
-        std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        std::uint32_t value = 0;
-        for (const char c : seconds)
-            value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        return std::to_string(value / 86400);
-    }
     const auto value = StrToInt(seconds);
     if (!value)
         return "-";
