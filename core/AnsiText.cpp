@@ -49,18 +49,24 @@ void CopyFew(char* out, const unsigned char* in, int n)
 }
 
 // Copies the run of ASCII bytes that starts at `in`, block by block while a
-// whole block of input remains. A block is stored whole only when it is all
-// ASCII; of the block that ends the run just the run's bytes are written, since
-// converting in place the bytes behind the run are still to be read.
+// whole block of input remains. Converting in place, the bytes behind the run
+// are still to be read, so the block that ends the run may be stored whole only
+// where the output lags the input by a block or more, as it soon does: each
+// double-byte character read from three bytes adds one to the lag. Before
+// that, just the run's bytes are written.
 void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
 {
+    const bool roomy = in - reinterpret_cast<const unsigned char*>(out) >= 16;
 #ifdef VELKOR_HAVE_SSE2
     while (end - in >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
         if (high != 0) {
             const int ascii = std::countr_zero(high);
-            CopyFew(out, in, ascii);
+            if (roomy)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            else
+                CopyFew(out, in, ascii);
             in += ascii;
             out += ascii;
             return;
@@ -76,7 +82,10 @@ void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
         const std::uint64_t high = word & kHighBits;
         if (high != 0) {
             const int ascii = AsciiBytesBefore(high);
-            CopyFew(out, in, ascii);
+            if (roomy)
+                std::memcpy(out, &word, 8);
+            else
+                CopyFew(out, in, ascii);
             in += ascii;
             out += ascii;
             return;
