@@ -49,6 +49,6 @@ TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninst
     ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 # The first run on a machine also builds the small mingw-w64 Qt into its cache
-# (about twenty minutes on two cores); later runs find it there.
+# (about half an hour on two cores); later runs find it there.
 echo "== Windows: cross build, every suite and the window under wine (tools/windows/run_windows_tests.sh)"
 bash tools/windows/run_windows_tests.sh

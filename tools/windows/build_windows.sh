@@ -10,7 +10,9 @@ root=$PWD
 build=$root/build-windows
 jobs=${VELKOR_JOBS:-$(nproc)}
 
-qt_prefix=$(bash tools/windows/build_qt.sh | tail -n 1)
+# Its progress shows: the first build on a machine takes about half an hour.
+bash tools/windows/build_qt.sh
+qt_prefix=$(bash tools/windows/build_qt.sh --prefix)
 [[ -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]] || { echo "no cross-built Qt in $qt_prefix" >&2; exit 1; }
 
 cmake -S . -B "$build" -G Ninja \

@@ -81,7 +81,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 bash tools/windows/wine_prefix.sh "$WINEPREFIX"
 
 echo "-- test suites under wine"
-CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)" --timeout 600
+# Wine has once kept a finished suite's process alive until the time limit
+# (MyHttpHostileTest, in a fresh-clone run, after all its cases had passed;
+# not seen again in later runs). A suite that times out is run once more; one
+# that fails is not.
+CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)" --timeout 600 --repeat after-timeout:2
 tested=$(date +%s)
 
 echo "-- players' zip, started from a fresh unpack"
