@@ -81,10 +81,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 bash tools/windows/wine_prefix.sh "$WINEPREFIX"
 
 echo "-- test suites under wine"
-# Wine has once kept a finished suite's process alive until the time limit
-# (MyHttpHostileTest, in a fresh-clone run, after all its cases had passed;
-# not seen again in later runs). A suite that times out is run once more; one
-# that fails is not.
+# Wine has kept MyHttpHostileTest's process alive until the time limit after
+# all its cases had passed (three of five runs of this stage, each time among
+# the first suites started; none in twenty runs of its own). A suite that
+# times out is run once more; one that fails is not.
 CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)" --timeout 600 --repeat after-timeout:2
 tested=$(date +%s)
 
