@@ -1,5 +1,6 @@
 #include "TextCut.h"
 
+#include <charconv>
 #include <cstdint>
 #include <iterator>
 
@@ -129,9 +130,10 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
 
 std::string ValidDays(std::string_view seconds)
 {
+    if (seconds == "0")
+        return "-";
     // Catalogues write plain second counts: up to nine digits cannot overflow,
-    // so they need none of the general conversion's checks, and their days
-    // have at most five digits.
+    // so they need none of the general conversion's checks.
     if (seconds.size() - 1 < 9) {
         std::uint32_t value = 0;
         bool digits = true;
@@ -141,20 +143,12 @@ std::string ValidDays(std::string_view seconds)
             value = value * 10 + digit;
         }
         if (digits) {
-            if (seconds.size() == 1 && value == 0)
-                return "-";
-            std::uint32_t days = value / 86400;
-            char text[5];
-            char* first = std::end(text);
-            do {
-                *--first = static_cast<char>('0' + days % 10);
-                days /= 10;
-            } while (days != 0);
-            return std::string(first, std::end(text));
+            char text[10];
+            const auto written = std::to_chars(std::begin(text), std::end(text), value / 86400);
+            return std::string(text, written.ptr);
         }
     }
-    if (seconds.empty() || seconds == "0")
-        return "-";
+    // Empty or unreadable counts fail here too.
     const auto value = StrToInt(seconds);
     if (!value)
         return "-";
