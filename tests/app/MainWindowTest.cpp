@@ -33,6 +33,19 @@
 #include "ViewFlags.h"
 #include "WindowTestMain.h"
 
+namespace {
+
+// On Windows a press on the size grip hands the sizing to the system.
+bool SystemSizesTheWindow()
+{
+    return QGuiApplication::platformName() == QStringLiteral("windows");
+}
+constexpr const char* kSystemSizingLoop =
+    "on Windows a press on the size grip starts the system's own sizing "
+    "loop, which follows the real pointer and not Qt Test's events";
+
+} // namespace
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -512,9 +525,8 @@ void MainWindowTest::statusBarStaysDockedWhileContentStays()
 
 void MainWindowTest::sizeGripResizesTheWindow()
 {
-    if (QGuiApplication::platformName() == QStringLiteral("windows"))
-        QSKIP("on Windows a press on the size grip starts the system's own sizing loop, which follows the "
-              "real pointer and not Qt Test's events");
+    if (SystemSizesTheWindow())
+        QSKIP(kSystemSizingLoop);
     QSizeGrip* grip = form->RzStatusBar1->sizeGrip();
     QVERIFY(grip->isVisible());
     const QSize before = form->size();
@@ -536,9 +548,8 @@ void MainWindowTest::pressInTheGripIsNoPaneClick()
 {
     const QPoint inGrip = form->RzStatusBar1->pos() + QPoint(form->width() - 6, 9);
     QCOMPARE(form->childAt(inGrip), static_cast<QWidget*>(form->RzStatusBar1->sizeGrip()));
-    if (QGuiApplication::platformName() == QStringLiteral("windows"))
-        QSKIP("on Windows a press on the size grip starts the system's own sizing loop, which follows the "
-              "real pointer and not Qt Test's events");
+    if (SystemSizesTheWindow())
+        QSKIP(kSystemSizingLoop);
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inGrip);
     QVERIFY(opened.empty());
 }
