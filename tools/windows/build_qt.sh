@@ -6,9 +6,9 @@
 #
 # The result lands in a cache folder outside the checkout, named after a hash
 # of the configure line and the toolchain file, so that a changed recipe
-# builds anew and an unchanged one is never built twice. A stamp file, written last, marks
-# the folder complete; a folder without it is the rest of a broken run and is
-# built again.
+# builds anew and an unchanged one is never built twice. A stamp file, written
+# last, marks the folder complete; a folder without it is the rest of a broken
+# run and is built again.
 #
 #   build_qt.sh             build when needed; the last line printed is the prefix
 #   build_qt.sh --prefix    only print the prefix (built or not)
