@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <cstring>
 #include <limits>
 
@@ -90,12 +91,53 @@ PageFetch::PageFetch(asio::io_context& io, CookieStore& cookies, const HttpLimit
     : io_(io), cookies_(cookies), limits_(limits), resolver_(io), connectTimer_(io)
 {}
 
+PageFetch::~PageFetch()
+{
+    Settle();
+}
+
 std::optional<std::string> PageFetch::Run(const HttpAddress& address)
 {
     address_ = address;
     Connect();
     io_.run();
+    Settle();
     return std::move(result_);
+}
+
+// Windows carries out a socket's reads itself and only reports them through
+// the context, so a read still in flight when the context stopped may go on
+// filling buffer_ after it. The fetch's buffers may go only once every socket
+// operation has come back; closing the socket brings them back at once, as
+// aborted, and their steps then do nothing.
+void PageFetch::Settle() noexcept
+{
+    settling_ = true;
+    try {
+        connectTimer_.cancel();
+        if (stream_)
+            stream_->close();
+        while (socketOperations_ > 0) {
+            // A cancel from another thread may stop the context meanwhile.
+            io_.restart();
+            io_.run_one();
+        }
+    } catch (...) {
+        // Only the system's own failures get here; the socket is closed by then.
+    }
+}
+
+template <class Step> auto PageFetch::SocketStep(Step step)
+{
+    // Constrained, so that overloads which tell handlers apart by their
+    // arguments (a single endpoint or a range to connect) can still do so.
+    return [ this, step = std::move(step) ]<class... Results>(
+        const Results&... results) requires std::invocable<const Step&, const Results&...>
+    {
+        --socketOperations_;
+        if (!settling_)
+            step(results...);
+    };
 }
 
 void PageFetch::Connect()
@@ -107,7 +149,7 @@ void PageFetch::Connect()
     // whole context rather than waiting for the resolver to give up.
     connectTimer_.expires_after(limits_.connect);
     connectTimer_.async_wait([this](const error_code& error) {
-        if (error)
+        if (error || settling_)
             return;
         if (resolving_)
             return Fail(FetchFailure::NameLookup, "name lookup time limit");
@@ -118,7 +160,8 @@ void PageFetch::Connect()
                             tcp::resolver::numeric_service,
                             [this](const error_code& error, const tcp::resolver::results_type& endpoints) {
                                 resolving_ = false;
-                                OnResolved(error, endpoints);
+                                if (!settling_)
+                                    OnResolved(error, endpoints);
                             });
 }
 
@@ -127,9 +170,11 @@ void PageFetch::OnResolved(const error_code& error, const tcp::resolver::results
     if (error)
         return Fail(FetchFailure::NameLookup, LookupText(error));
     stream_.emplace(io_);
-    stream_->async_connect(endpoints, [this](const error_code& connectError, const tcp::endpoint&) {
-        OnConnected(connectError);
-    });
+    stream_->async_connect(endpoints,
+                           SocketStep([this](const error_code& connectError, const tcp::endpoint&) {
+                               OnConnected(connectError);
+                           }));
+    ++socketOperations_;
 }
 
 void PageFetch::OnConnected(const error_code& error)
@@ -153,8 +198,10 @@ void PageFetch::OnConnected(const error_code& error)
         request_.set(http::field::cookie, cookie);
 
     stream_->expires_after(limits_.idle);
-    http::async_write(*stream_, request_,
-                      [this](const error_code& writeError, std::size_t) { OnWritten(writeError); });
+    http::async_write(*stream_, request_, SocketStep([this](const error_code& writeError, std::size_t) {
+        OnWritten(writeError);
+    }));
+    ++socketOperations_;
 }
 
 void PageFetch::OnWritten(const error_code& error)
@@ -183,8 +230,10 @@ void PageFetch::ReadMore()
         expiry = std::min(expiry, headerDeadline_);
     }
     stream_->expires_at(expiry);
-    stream_->async_read_some(buffer_.prepare(kReadSize),
-                             [this](const error_code& error, std::size_t bytes) { OnRead(error, bytes); });
+    stream_->async_read_some(
+        buffer_.prepare(kReadSize),
+        SocketStep([this](const error_code& error, std::size_t bytes) { OnRead(error, bytes); }));
+    ++socketOperations_;
 }
 
 void PageFetch::OnRead(const error_code& error, std::size_t bytes)

@@ -27,10 +27,12 @@ class PageFetch final
 {
 public:
     PageFetch(boost::asio::io_context& io, CookieStore& cookies, const HttpLimits& limits);
+    ~PageFetch();
     PageFetch(const PageFetch&) = delete;
     PageFetch& operator=(const PageFetch&) = delete;
 
-    // The final body, or nothing when the fetch failed or was stopped.
+    // The final body, or nothing when the fetch failed or was stopped. When it
+    // returns, no socket operation of the fetch is in flight any more.
     std::optional<std::string> Run(const HttpAddress& address);
 
     // Why Run gave nothing: failure None when the fetch succeeded or was
@@ -61,6 +63,11 @@ private:
     void Fail(FetchFailure failure, std::string text);
     void FailAnswer(const boost::system::error_code& error);
     void End();
+    void Settle() noexcept;
+    // The completion of a socket operation: uncounts it, and runs the step unless
+    // the fetch is settling. The operation is counted once it has started (no
+    // completion runs before that: the context runs on this thread only).
+    template <class Step> auto SocketStep(Step step);
 
     boost::asio::io_context& io_;
     CookieStore& cookies_;
@@ -69,6 +76,8 @@ private:
     HttpAddress address_;
     int redirects_ = 0;
     bool resolving_ = false;
+    bool settling_ = false;
+    int socketOperations_ = 0; // connects, writes and reads started and not yet come back
     bool headerTaken_ = false;
     bool statusLineChecked_ = false;
     bool answerArrived_ = false; // any byte on the current connection

@@ -1,0 +1,63 @@
+// The fetch engine below TMyHttp, for what GetPage relies on and cannot see
+// from outside.
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include "CookieStore.h"
+#include "HttpAddress.h"
+#include "LoopbackServer.h"
+#include "PageFetch.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = LoopbackServer::Answer;
+
+// A fetch stopped from outside with a read still in flight: Run returns only
+// once the read has come back, since the system may otherwise go on writing
+// into the buffers of a fetch that is gone (Windows reads on its own). The
+// context is then left without work of the fetch.
+TEST(PageFetchTest, AStoppedFetchLeavesNoSocketOperationInFlight)
+{
+    const struct
+    {
+        const char* name;
+        Answer answer;
+    } cases[] = {
+        {"awaiting the answer", Answer::Silent()},
+        {"within the body", Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome")
+                                .EndWith(LoopbackServer::Ending::Hold)},
+    };
+    LoopbackServer server;
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        server.Enqueue(answer);
+        const std::size_t requests = server.Requests().size() + 1;
+        boost::asio::io_context io(1);
+        CookieStore cookies;
+        PageFetch fetch(io, cookies, HttpLimits{60s, 60s, 60s});
+        const auto address = HttpAddress::Parse(server.Url());
+        ASSERT_TRUE(address);
+        auto result = std::async(std::launch::async, [&] { return fetch.Run(*address); });
+        ASSERT_TRUE(server.WaitForRequests(requests, 5s));
+        std::this_thread::sleep_for(100ms); // the answer's first bytes read
+
+        io.stop();
+        ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(result.get(), std::nullopt);
+        EXPECT_FALSE(fetch.Resolving());
+        // Out of work, the context stops of itself; an operation still in
+        // flight would keep it running to the end of the time given.
+        io.restart();
+        io.run_for(2s);
+        EXPECT_TRUE(io.stopped());
+    }
+}
+
+} // namespace
