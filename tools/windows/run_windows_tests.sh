@@ -82,10 +82,11 @@ bash tools/windows/wine_prefix.sh "$WINEPREFIX"
 
 echo "-- test suites under wine"
 # Wine has kept MyHttpHostileTest's process alive until the time limit after
-# all its cases had passed (three of five runs of this stage, each time among
-# the first suites started; none in twenty runs of its own). A suite that
-# times out is run once more; one that fails is not.
-CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)" --timeout 600 --repeat after-timeout:2
+# all its cases had passed: in about half the runs of this stage on a fresh
+# clone, each time among the first suites started, never in a rerun, nor in
+# twenty runs of its own or beside the window suites. A suite that times out
+# is run up to twice more; one that fails is not.
+CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)" --timeout 600 --repeat after-timeout:3
 tested=$(date +%s)
 
 echo "-- players' zip, started from a fresh unpack"
