@@ -134,7 +134,7 @@ std::string ValidDays(std::string_view seconds)
         return "-";
     // Catalogues write plain second counts: up to nine digits cannot overflow,
     // so they need none of the general conversion's checks.
-    if (seconds.size() - 1 < 9) {
+    if (!seconds.empty() && seconds.size() <= 9) {
         std::uint32_t value = 0;
         bool digits = true;
         for (const char c : seconds) {
