@@ -114,13 +114,18 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 
 QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static constexpr std::array<const char16_t*, CatalogueRow::kColumnCount> kCaptions{
-        u"ID号", u"套装系列", u"类型", u"单品名称", u"价格", u"经验", u"有效期(天)"};
+    // Converted once: the header asks for its captions at every paint.
+    static const std::array<QString, CatalogueRow::kColumnCount> kCaptions = [] {
+        std::array<QString, CatalogueRow::kColumnCount> captions;
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i] = QString::fromUtf8(CatalogueRow::kCaptions[i]);
+        return captions;
+    }();
     if (orientation != Qt::Horizontal || section < 0 || section >= CatalogueRow::kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf16(kCaptions[static_cast<std::size_t>(section)]);
+        return kCaptions[static_cast<std::size_t>(section)];
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(section == CatalogueRow::Id
                                                      ? Qt::AlignLeft | Qt::AlignVCenter

@@ -33,6 +33,7 @@
 #include "RzPageControl.h"
 #include "RzStatusBar.h"
 #include "RzStatusPane.h"
+#include "VelkorConfig.h"
 #include "ViewFlags.h"
 
 namespace {

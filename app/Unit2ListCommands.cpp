@@ -131,17 +131,17 @@ void TForm2::ListView1ColumnClick(int column)
     // The shading has just been switched; a sort that fails moves no row and
     // would leave the old shading on screen. The paint comes after the sort.
     ListView1->viewport()->update();
-    // Ordered by ListView1Compare; a cell that is no integer escapes from here
-    // to the error box, with every row still in place. A lone row is never
-    // compared, so its cells are never converted.
+    // The model orders the rows as ListView1Compare does, from keys formed
+    // once per row; a cell that is no integer escapes from here to the error
+    // box, with every row still in place. A lone row is never compared, so its
+    // cells are never converted.
     if (ListModel->rowCount() > 1)
         ListModel->sortRows(SortColumn, SortSign);
 }
 
 int TForm2::ListView1Compare(const CatalogueRow& item1, const CatalogueRow& item2) const
 {
-    const auto column = static_cast<CatalogueRow::Column>(SortColumn);
-    return CompareKeys(SortKey(item1, column), SortKey(item2, column)) * SortSign;
+    return CompareRows(item1, item2, static_cast<CatalogueRow::Column>(SortColumn)) * SortSign;
 }
 
 QVariant TForm2::ListView1CustomDrawItem(int position)

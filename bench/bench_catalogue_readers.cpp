@@ -330,7 +330,7 @@ void BM_FarmReaderAgainstSimdjson(benchmark::State& state)
     // the catalogue made before the timing, stands for what the download left.
     std::string body;
     auto loadText = [&] {
-        const std::string converted = Utf8ToAnsiInPlace(std::move(body));
+        const std::string converted = Utf8ToAnsiInPlace(std::move(body)).value_or(std::string());
         ReadFarmRows(converted, counter.pump, counter.addRow);
     };
     auto readPeer = [&] { peerRejects |= !peer.read(utf8, counter.addRow); };

@@ -110,6 +110,8 @@ void BM_GlibcIconv(benchmark::State& state)
 }
 BENCHMARK(BM_GlibcIconv)->Unit(benchmark::kMicrosecond);
 
+// The list's header click: the order, then the rows moved into it, as the
+// list's model moves them.
 void SortList(benchmark::State& state, CatalogueRow::Column column)
 {
     const std::vector<CatalogueRow>& original = ListRows();
@@ -118,7 +120,12 @@ void SortList(benchmark::State& state, CatalogueRow::Column column)
         state.PauseTiming();
         rows = original;
         state.ResumeTiming();
-        SortRows(rows, column, 1);
+        const std::vector<std::size_t> order = SortOrder(rows, column, 1);
+        std::vector<CatalogueRow> sorted;
+        sorted.reserve(rows.size());
+        for (const std::size_t from : order)
+            sorted.push_back(std::move(rows[from]));
+        rows = std::move(sorted);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));

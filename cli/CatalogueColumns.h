@@ -6,26 +6,25 @@
 
 #include "CatalogueRow.h"
 
-// The seven columns as the command names them: the window's header caption
-// (UTF-8) and the English name used by --sort and the JSON output.
+// The seven columns as the command names them: the English name used by
+// --sort and the JSON output beside the header caption (CatalogueRow::kCaptions).
 struct ColumnName
 {
     CatalogueRow::Column column;
-    std::string_view caption;
     std::string_view english;
+
+    std::string_view Caption() const { return CatalogueRow::kCaptions[column]; }
 };
 
-// clang-format off
 inline constexpr std::array<ColumnName, CatalogueRow::kColumnCount> kColumns{{
-    {CatalogueRow::Id,         "ID号",       "id"},
-    {CatalogueRow::SuitSeries, "套装系列",   "suit"},
-    {CatalogueRow::TypeName,   "类型",       "type"},
-    {CatalogueRow::ItemName,   "单品名称",   "name"},
-    {CatalogueRow::Price,      "价格",       "price"},
-    {CatalogueRow::Experience, "经验",       "exp"},
-    {CatalogueRow::ValidDays,  "有效期(天)", "days"},
+    {CatalogueRow::Id, "id"},
+    {CatalogueRow::SuitSeries, "suit"},
+    {CatalogueRow::TypeName, "type"},
+    {CatalogueRow::ItemName, "name"},
+    {CatalogueRow::Price, "price"},
+    {CatalogueRow::Experience, "exp"},
+    {CatalogueRow::ValidDays, "days"},
 }};
-// clang-format on
 
 // The column a --sort argument names: an English name (any letter case) or a
 // header caption, in UTF-8 or in code page 936 (a Windows console's arguments).

@@ -14,7 +14,6 @@
 #include "CatalogueSource.h"
 #include "CatalogueWriter.h"
 #include "CommandLine.h"
-#include "FarmText.h"
 #include "SortKeys.h"
 
 namespace {
@@ -43,20 +42,18 @@ int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std:
         return kExitFailure;
     }
 
-    // The same steps as a load: the farm text is converted all or nothing, the
-    // pasture text is read as the bytes came.
-    std::optional<ConvertedText> converted;
-    std::string_view text = loaded.Text();
+    // The same steps as a load: the farm text is converted all or nothing,
+    // over the bytes it was read into; the pasture text is read as they came.
     if (options.kind == CatalogueKind::Farm) {
-        converted = ConvertFarmText(text);
+        const std::optional<std::size_t> converted = Utf8ToAnsiInPlace(loaded.Bytes());
         if (!converted) {
             err << kProgram << (source == "-" ? "standard input" : source)
                 << ": the farm catalogue is not valid UTF-8\n";
             return kExitFailure;
         }
-        loaded = SourceText();
-        text = converted->Text();
+        loaded.Truncate(*converted);
     }
+    const std::string_view text = loaded.Text();
 
     CatalogueWriter writer(options, out);
     if (!options.sortColumn) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,20 @@ struct SourceText
     std::string_view Text() const
     {
         return read.Data() != nullptr ? std::string_view(read.Data(), readSize) : std::string_view(fetched);
+    }
+
+    // The same bytes, for a conversion where they lie; Truncate then keeps
+    // the first `size` of them.
+    std::span<char> Bytes()
+    {
+        return read.Data() != nullptr ? std::span<char>(read.Data(), readSize) : std::span<char>(fetched);
+    }
+    void Truncate(std::size_t size)
+    {
+        if (read.Data() != nullptr)
+            readSize = std::min(readSize, size);
+        else
+            fetched.resize(std::min(fetched.size(), size));
     }
 };
 

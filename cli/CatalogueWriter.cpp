@@ -137,7 +137,7 @@ void CatalogueWriter::Begin()
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         if (i != 0)
             buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
-        AppendCell(kColumns[i].caption);
+        AppendCell(kColumns[i].Caption());
     }
     buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CatalogueColumns.h"
+#include "VelkorConfig.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "LargePages.h"
+
 namespace {
 
 char* Allocate(std::size_t size)
@@ -17,8 +19,7 @@ char* Allocate(std::size_t size)
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
-    // Only advice: without huge pages the buffer works the same, just slower.
-    madvise(memory, size, MADV_HUGEPAGE);
+    AdviseLargePages(memory, size);
     return static_cast<char*>(memory);
 #else
     return std::allocator<char>().allocate(size);

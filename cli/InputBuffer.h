@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Memory for a whole catalogue read from a file or standard input, grown as
-// the reading needs. On Linux it asks for transparent huge pages: a 50 MB
+// the reading needs. It asks for large pages (AdviseLargePages): a 50 MB
 // catalogue otherwise costs some 13,000 page faults, which on a virtual
 // machine take several times longer than reading the bytes.
 class InputBuffer final

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Cp936Bytes.h"
 #include "Cp936Decoder.h"
 #include "Cp936Encoder.h"
 #include "MarkerFinder.h" // VELKOR_HAVE_SSE2 and its intrinsics
@@ -100,12 +101,7 @@ void CopyAscii(const unsigned char*& in, const unsigned char* end, char*& out)
 
 } // namespace
 
-std::string Utf8ToAnsi(std::string_view utf8)
-{
-    return Utf8ToAnsiInPlace(std::string(utf8));
-}
-
-std::string Utf8ToAnsiInPlace(std::string text)
+std::optional<std::size_t> Utf8ToAnsiInPlace(std::span<char> text)
 {
     const Cp936Encoder& encoder = Cp936Encoder::instance();
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -153,19 +149,19 @@ std::string Utf8ToAnsiInPlace(std::string text)
             unsigned unit;
             if (opening & 0x20) {
                 if (end - in < 3)
-                    return {};
+                    return std::nullopt;
                 const unsigned second = in[1];
                 const unsigned third = in[2];
                 if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
-                    return {};
+                    return std::nullopt;
                 unit = (opening & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
                 in += 3;
             } else {
                 if (end - in < 2)
-                    return {};
+                    return std::nullopt;
                 const unsigned second = in[1];
                 if ((second & 0xC0) != 0x80)
-                    return {};
+                    return std::nullopt;
                 unit = (opening & 0x3F) << 6 | (second & 0x3F);
                 in += 2;
             }
@@ -182,8 +178,21 @@ std::string Utf8ToAnsiInPlace(std::string text)
                 break;
         }
     }
-    text.resize(static_cast<std::size_t>(out - first));
+    return static_cast<std::size_t>(out - first);
+}
+
+std::optional<std::string> Utf8ToAnsiInPlace(std::string text)
+{
+    const std::optional<std::size_t> size = Utf8ToAnsiInPlace(std::span<char>(text));
+    if (!size)
+        return std::nullopt;
+    text.resize(*size);
     return text;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8)
+{
+    return Utf8ToAnsiInPlace(std::string(utf8)).value_or(std::string());
 }
 
 std::string AnsiToUtf8(std::string_view ansi)
@@ -197,9 +206,9 @@ std::string AnsiToUtf8(std::string_view ansi)
             utf8 += ansi[i++];
             continue;
         }
-        if (Cp936Decoder::isLead(byte) && i + 1 < ansi.size()) {
+        if (IsLeadByte(byte) && i + 1 < ansi.size()) {
             const auto trail = static_cast<unsigned char>(ansi[i + 1]);
-            if (Cp936Decoder::isTrail(trail)) {
+            if (IsTrailByte(trail)) {
                 const char16_t unit = decoder.pair(byte, trail);
                 if (unit != Cp936Decoder::kNone) {
                     AppendUtf8(utf8, unit);

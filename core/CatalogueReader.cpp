@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "Cp936Bytes.h"
 #include "FieldCut.h"
 #include "KeyFinder.h"
-#include "MarkerCut.h"
 #include "MarkerFinder.h"
 #include "TextCut.h"
 
@@ -54,7 +54,8 @@ std::string_view TrimControls(std::string_view s)
 }
 
 namespace farm {
-constexpr MarkerCut itemText(R"({"item_info": )", "</item_info>");
+constexpr std::string_view itemStart = R"({"item_info": )";
+constexpr std::string_view itemEnd = "</item_info>";
 constexpr std::string_view joint = R"("},)";
 constexpr MarkerFinder jointFinder(joint);
 constexpr MarkerFinder anyRecord(R"("FBPrice":)");
@@ -244,9 +245,11 @@ private:
             const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
                 _mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('}')))));
             if (stops != 0) {
-                // 0x81-0xFE are the signed bytes -127 to -2.
+                // The lead range lies among the negative signed bytes, bounded
+                // by the bytes just outside it.
                 const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-                    _mm_cmpgt_epi8(block, _mm_set1_epi8(-128)), _mm_cmplt_epi8(block, _mm_set1_epi8(-1)))));
+                    _mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(kFirstLeadByte - 1))),
+                    _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(kLastLeadByte + 1))))));
                 const auto q = static_cast<unsigned>(std::countr_zero(stops));
                 const unsigned others = ~leads & ((1u << q) - 1);
                 const unsigned run =
@@ -269,7 +272,7 @@ private:
             }
             if (c == '}')
                 return false;
-            p_ += c >= 0x81 && c <= 0xFE ? 2 : 1;
+            p_ += IsLeadByte(c) ? 2 : 1;
         }
         return false;
     }
@@ -285,7 +288,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
                   const std::function<void(CatalogueRow)>& addRow)
 {
     std::string_view rest = text;
-    Joints joints(farm::itemText(rest));
+    Joints joints(CutBetween(rest, farm::itemStart, farm::itemEnd));
     pump();
     std::string_view items = joints.items();
 

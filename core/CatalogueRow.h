@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // One row of the catalogue list: code page 936 bytes as cut from the
 // catalogue, one cell per column.
@@ -21,6 +22,13 @@ struct CatalogueRow
         ValidDays
     };
     static constexpr int kColumnCount = 7;
+
+    // The columns' header captions in UTF-8, by data position: the window's
+    // list and the command line show the same.
+    // clang-format off
+    static constexpr std::array<std::string_view, kColumnCount> kCaptions{
+        "ID号", "套装系列", "类型", "单品名称", "价格", "经验", "有效期(天)"};
+    // clang-format on
 
     std::array<std::string, kColumnCount> cells;
 };

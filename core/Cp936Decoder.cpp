@@ -19,15 +19,15 @@ Cp936Decoder::Cp936Decoder()
     };
     for (unsigned b = 0; b < 256; ++b) {
         const unsigned char byte = static_cast<unsigned char>(b);
-        single_[b] = isLead(byte) ? kNone : decode(&byte, 1);
+        single_[b] = IsLeadByte(byte) ? kNone : decode(&byte, 1);
     }
     pairs_.fill(kNone);
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+    for (unsigned lead = kFirstLeadByte; lead <= kLastLeadByte; ++lead) {
+        for (unsigned trail = kFirstTrailByte; trail <= kLastTrailByte; ++trail) {
             const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
                                             static_cast<unsigned char>(trail)};
-            if (isTrail(bytes[1]))
-                pairs_[(lead - 0x81) * 256 + trail] = decode(bytes, 2);
+            if (IsTrailByte(bytes[1]))
+                pairs_[(lead - kFirstLeadByte) * 256 + trail] = decode(bytes, 2);
         }
     }
 }

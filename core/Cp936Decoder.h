@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Cp936Bytes.h"
+
 // The UTF-16 code unit of every code page 936 character, taken once from the
 // system's converter (Cp936System).
 class Cp936Decoder final
@@ -16,20 +18,18 @@ public:
     // Marks a byte or byte pair that is no character.
     static constexpr char16_t kNone = 0xFFFF;
 
-    static bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-    static bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
     // kNone for lead bytes and for bytes that are no character on their own.
     char16_t single(unsigned char b) const { return single_[b]; }
-    // For a lead byte followed by a trail byte; kNone where the pair is unassigned.
+    // For a lead byte followed by a trail byte (Cp936Bytes.h); kNone where the
+    // pair is unassigned.
     char16_t pair(unsigned char lead, unsigned char trail) const
     {
-        return pairs_[(lead - 0x81) * 256 + trail];
+        return pairs_[(lead - kFirstLeadByte) * 256 + trail];
     }
 
 private:
     Cp936Decoder();
 
     std::array<char16_t, 256> single_{};
-    std::array<char16_t, 126 * 256> pairs_{};
+    std::array<char16_t, kLeadByteCount * 256> pairs_{};
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Cp936Decoder.h"
+#include "Cp936Bytes.h"
 
 // What a character that code page 936 lacks is written as, given the bytes a
 // converter offers as its look-alike: those bytes when they form one character
@@ -16,11 +16,11 @@
 inline std::string_view LookAlikeOrDefault(std::string_view lookAlike)
 {
     auto fieldSafe = [](char c) { return std::string_view(R"(",{}\)").find(c) == std::string_view::npos; };
-    if (lookAlike.size() == 1 && !Cp936Decoder::isLead(static_cast<unsigned char>(lookAlike[0])) &&
+    if (lookAlike.size() == 1 && !IsLeadByte(static_cast<unsigned char>(lookAlike[0])) &&
         fieldSafe(lookAlike[0]))
         return lookAlike;
-    if (lookAlike.size() == 2 && Cp936Decoder::isLead(static_cast<unsigned char>(lookAlike[0])) &&
-        Cp936Decoder::isTrail(static_cast<unsigned char>(lookAlike[1])))
+    if (lookAlike.size() == 2 && IsLeadByte(static_cast<unsigned char>(lookAlike[0])) &&
+        IsTrailByte(static_cast<unsigned char>(lookAlike[1])))
         return lookAlike;
     return "?";
 }
@@ -41,7 +41,7 @@ public:
 
     // A unit's bytes in packed form: below kFirstPair the single byte itself;
     // from kFirstPair a double-byte character, lead byte in the high half.
-    static constexpr std::uint16_t kFirstPair = 0x8100;
+    static constexpr std::uint16_t kFirstPair = kFirstLeadByte << 8;
 
     std::uint16_t packed(char16_t unit) const { return packed_[unit]; }
 

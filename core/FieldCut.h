@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "Cp936Bytes.h"
 #include "KeyFinder.h"
+#include "MarkerCut.h"
 #include "MarkerFinder.h"
 
 // CutBetween for one record field: its key as start marker, a one-byte end
@@ -15,42 +17,42 @@ template <std::size_t N> class FieldCut
 public:
     constexpr FieldCut(const char (&key)[N], std::string_view end) : key_(key), end_(end) {}
 
-    std::string_view operator()(std::string_view& record) const
-    {
-        const std::size_t p = key_.find(record);
-        if (p == std::string_view::npos)
-            return {};
-        record.remove_prefix(p + key_.size());
-        // A missing one-byte end marker consumes nothing more.
-        const std::size_t q = endOfValue(record);
-        if (q == std::string_view::npos)
-            return {};
-        const std::string_view value = record.substr(0, q);
-        record.remove_prefix(q + 1);
-        return value;
-    }
+    std::string_view operator()(std::string_view& record) const { return MarkerCut(key_, end_, record); }
 
 private:
-    // Values are short: one block compare mostly finds the end, and a byte
-    // below the lead range in front of it shows that it starts a character.
-    std::size_t endOfValue(std::string_view value) const
+    // Finds the end of a value. Values are short: one block compare mostly
+    // finds it, and a byte below the lead range in front of it shows that it
+    // starts a character.
+    class ValueEnd
     {
+    public:
+        explicit constexpr ValueEnd(std::string_view end) : finder_(end) {}
+
+        // The end marker is one byte: a missing one consumes nothing more.
+        static constexpr std::size_t size() { return 1; }
+
+        std::size_t find(std::string_view value) const
+        {
 #ifdef VELKOR_HAVE_SSE2
-        if (value.size() >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
-            const auto mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(end_.marker()[0]))));
-            if (mask != 0) {
-                const auto q = static_cast<std::size_t>(std::countr_zero(mask));
-                if (q == 0 || static_cast<unsigned char>(value[q - 1]) < 0x81 ||
-                    !MarkerFinder::onTrailByte(value, q))
-                    return q;
+            if (value.size() >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
+                const auto mask = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(finder_.marker()[0]))));
+                if (mask != 0) {
+                    const auto q = static_cast<std::size_t>(std::countr_zero(mask));
+                    if (q == 0 || static_cast<unsigned char>(value[q - 1]) < kFirstLeadByte ||
+                        !MarkerFinder::onTrailByte(value, q))
+                        return q;
+                }
             }
-        }
 #endif
-        return end_.find(value);
-    }
+            return finder_.find(value);
+        }
+
+    private:
+        MarkerFinder finder_;
+    };
 
     KeyFinder<N> key_;
-    MarkerFinder end_;
+    ValueEnd end_;
 };

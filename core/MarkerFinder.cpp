@@ -6,11 +6,11 @@
 
 bool MarkerFinder::onTrailByte(std::string_view buffer, std::size_t pos, std::size_t boundary)
 {
-    // Any byte outside 0x81-0xFE ends a character (as a single byte or as a
+    // Any byte outside the lead range ends a character (as a single byte or as a
     // trail), so only the run of lead-range bytes right before pos matters:
     // they pair up from its start, and an odd run leaves pos as a trail.
     std::size_t run = 0;
-    while (pos - run > boundary && isLeadByte(static_cast<unsigned char>(buffer[pos - run - 1])))
+    while (pos - run > boundary && IsLeadByte(static_cast<unsigned char>(buffer[pos - run - 1])))
         ++run;
     return run % 2 == 1;
 }

@@ -7,15 +7,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "Cp936Bytes.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define VELKOR_HAVE_SSE2 1
 #endif
 
 // Finds a marker in code page 936 text: the first occurrence by exact bytes
-// that does not begin on the trail byte of a double-byte character. A byte in
-// 0x81-0xFE leads a character and takes the next byte as its trail, whatever
-// it is; the text is walked from the start of the buffer searched.
+// that does not begin on the trail byte of a double-byte character. A lead
+// byte (Cp936Bytes.h) takes the next byte as its trail, whatever it is; the
+// text is walked from the start of the buffer searched.
 //
 // The marker's bytes are referenced, not copied: they must outlive the finder.
 class MarkerFinder
@@ -83,13 +85,11 @@ private:
     // search, much wider than a pair compare, then finds candidates fastest.
     static constexpr int kRareEnough = 3;
 
-    static constexpr bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
     // Behind a byte outside the lead range a character always starts; only
     // behind a lead-range byte does the run before it need counting.
     static bool startsCharacter(std::string_view buffer, std::size_t pos)
     {
-        return pos == 0 || !isLeadByte(static_cast<unsigned char>(buffer[pos - 1])) ||
+        return pos == 0 || !IsLeadByte(static_cast<unsigned char>(buffer[pos - 1])) ||
                !onTrailByte(buffer, pos);
     }
 

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
+#include "AsciiCase.h"
 #include "TextCut.h"
 
 namespace {
@@ -29,9 +28,9 @@ std::uint32_t NumericRank(std::int32_t value)
     return 0x80000000u + static_cast<std::uint32_t>(value);
 }
 
-unsigned char FoldCase(unsigned char byte)
+unsigned char FoldedByte(char byte)
 {
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+    return static_cast<unsigned char>(AsciiUpper(byte));
 }
 
 // The first eight bytes of a text key, folded, as one big-endian number padded
@@ -40,7 +39,7 @@ std::uint64_t FoldedPrefix(std::string_view key)
 {
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? FoldCase(static_cast<unsigned char>(key[i])) : 0u);
+        prefix = prefix << 8 | (i < key.size() ? FoldedByte(key[i]) : 0u);
     return prefix;
 }
 
@@ -55,33 +54,34 @@ InvalidInteger::InvalidInteger(const std::string& cell)
     : std::runtime_error("'" + cell + "' is not a valid integer value")
 {}
 
-std::string SortKey(const CatalogueRow& row, CatalogueRow::Column column)
-{
-    const std::string& cell = Cell(row, column);
-    if (!IsNumericColumn(column))
-        return cell;
-    char key[16];
-    std::snprintf(key, sizeof key, "%.10d", static_cast<int>(CellValue(cell)));
-    return key;
-}
-
 int CompareKeys(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
+        const unsigned char x = FoldedByte(a[i]);
+        const unsigned char y = FoldedByte(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+int CompareRows(const CatalogueRow& a, const CatalogueRow& b, CatalogueRow::Column column)
+{
+    if (!IsNumericColumn(column))
+        return CompareKeys(Cell(a, column), Cell(b, column));
+    const std::uint32_t x = NumericRank(CellValue(Cell(a, column)));
+    const std::uint32_t y = NumericRank(CellValue(Cell(b, column)));
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, CatalogueRow::Column column,
                                    int sign)
 {
-    // Every key is formed before anything is ordered, so an invalid cell is
-    // reported as the first one in row order, and the rows stay as they are.
+    // The keys of CompareRows, each formed once: the numeric ranks, or the
+    // text keys' folded prefixes with CompareKeys where those tie. Every key is
+    // formed before anything is ordered, so an invalid cell is reported as the
+    // first one in row order, and the rows stay as they are.
     if (IsNumericColumn(column)) {
         // Rank and row in one number: sorting those is sorting by rank with the
         // row breaking ties, the order of a stable sort. The list's model counts
@@ -126,14 +126,4 @@ std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, Catalo
     for (std::size_t i = 0; i < entries.size(); ++i)
         order[i] = entries[i].row;
     return order;
-}
-
-void SortRows(std::vector<CatalogueRow>& rows, CatalogueRow::Column column, int sign)
-{
-    const std::vector<std::size_t> order = SortOrder(rows, column, sign);
-    std::vector<CatalogueRow> sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t from : order)
-        sorted.push_back(std::move(rows[from]));
-    rows = std::move(sorted);
 }

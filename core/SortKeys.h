@@ -14,21 +14,21 @@ public:
     explicit InvalidInteger(const std::string& cell);
 };
 
-// The key of a row for a column: the cell itself for text columns, the cell's
-// value as "%.10d" for numeric ones. Throws InvalidInteger.
-std::string SortKey(const CatalogueRow& row, CatalogueRow::Column column);
-
-// Byte order with a-z folded to A-Z; a prefix sorts first.
+// The comparison of text keys: byte order with a-z folded to A-Z; a prefix
+// sorts first.
 int CompareKeys(std::string_view a, std::string_view b);
 
-// The order of the rows sorted by one column, ascending for sign > 0,
-// descending for sign < 0, as old positions: result[i] is the position of the
-// row that moves to position i. Rows with equal keys keep their order. Every
-// key is formed first, so an invalid cell throws InvalidInteger, naming the
-// first such cell in row order, before anything is ordered.
+// How two rows order by one column, ascending: negative when `a` belongs above
+// `b`. A text column compares its cells with CompareKeys; a numeric column
+// orders the cells' values as CompareKeys orders their "%.10d" texts, without
+// forming them. Throws InvalidInteger, naming a's cell first.
+int CompareRows(const CatalogueRow& a, const CatalogueRow& b, CatalogueRow::Column column);
+
+// The order of the rows sorted by one column with CompareRows, ascending for
+// sign > 0, descending for sign < 0, as old positions: result[i] is the
+// position of the row that moves to position i. Rows with equal keys keep
+// their order. Every key is formed first, so an invalid cell throws
+// InvalidInteger, naming the first such cell in row order, before anything is
+// ordered.
 std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, CatalogueRow::Column column,
                                    int sign);
-
-// Reorders the rows as SortOrder says; on an invalid cell it throws before any
-// row moves, so no row is ever lost or duplicated.
-void SortRows(std::vector<CatalogueRow>& rows, CatalogueRow::Column column, int sign);

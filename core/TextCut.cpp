@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "AsciiCase.h"
+#include "Cp936Bytes.h"
 #include "MarkerCut.h"
+#include "MarkerFinder.h"
 
 namespace {
 
@@ -77,17 +80,9 @@ std::optional<std::int32_t> StrToInt(std::string_view text)
     return static_cast<std::int32_t>(pattern);
 }
 
-std::string CutBetween(std::string_view& buffer, std::string_view start, std::string_view end)
+std::string_view CutBetween(std::string_view& buffer, std::string_view start, std::string_view end)
 {
-    return std::string(MarkerCut(start, end)(buffer));
-}
-
-std::string CutBetween(std::string& buffer, std::string_view start, std::string_view end)
-{
-    std::string_view rest = buffer;
-    std::string result(MarkerCut(start, end)(rest));
-    buffer.erase(0, buffer.size() - rest.size());
-    return result;
+    return MarkerCut(MarkerFinder(start), MarkerFinder(end), buffer);
 }
 
 std::string ReplaceText(std::string_view source, std::string_view oldPattern, std::string_view newPattern)
@@ -97,16 +92,10 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
     const std::size_t end = std::min(source.find('\0'), source.size());
     const std::size_t m = oldPattern.size();
 
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    auto matchesAt = [&](std::size_t pos) {
-        for (std::size_t k = 0; k < m; ++k)
-            if (fold(source[pos + k]) != fold(oldPattern[k]))
-                return false;
-        return true;
-    };
+    auto matchesAt = [&](std::size_t pos) { return AsciiEqualsNoCase(source.substr(pos, m), oldPattern); };
     auto charSize = [&](std::size_t pos) {
         const auto c = static_cast<unsigned char>(source[pos]);
-        return c >= 0x81 && c <= 0xFE ? 2 : 1;
+        return IsLeadByte(c) ? 2 : 1;
     };
 
     std::string result;

@@ -12,11 +12,11 @@
 // behind it, and consumes `buffer` up to and including the end marker. A missing
 // start marker returns "" and leaves the buffer alone; a missing end marker
 // returns "" and removes the start marker plus end.size() - 1 further bytes.
-// Markers never match on the trail byte of a double-byte character.
-std::string CutBetween(std::string& buffer, std::string_view start, std::string_view end);
-
-// Same rules; consumes by advancing the view instead of erasing bytes.
-std::string CutBetween(std::string_view& buffer, std::string_view start, std::string_view end);
+// Markers never match on the trail byte of a double-byte character. The buffer
+// is a view that only its front leaves, and the result a view into the same
+// text: a catalogue is cut without copying it. Readers that cut with the same
+// markers again and again prepare them once (MarkerCut.h, FieldCut.h).
+std::string_view CutBetween(std::string_view& buffer, std::string_view start, std::string_view end);
 
 // Replaces every occurrence of oldPattern (ASCII letters matched without regard
 // to case, never starting on a trail byte), left to right, without rescanning

@@ -9,6 +9,7 @@
 #include "CatalogueTarget.h"
 #include "HandOffGate.h"
 #include "MyHttp.h"
+#include "VelkorConfig.h"
 #include "ViewFlags.h"
 
 namespace {
@@ -72,7 +73,7 @@ void TModelThread::Execute()
     http.SetCancel(gate_->Downloads());
     FarmShown = farm;
     if (farm)
-        Text = Utf8ToAnsiInPlace(http.GetPage(Url));
+        Text = Utf8ToAnsiInPlace(http.GetPage(Url)).value_or(std::string()); // rejected: no rows
     else
         Text = http.GetPage(PastureAddress());
     gate_->Run([this, farm](CatalogueTarget& target) {

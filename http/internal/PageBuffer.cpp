@@ -1,39 +1,22 @@
 #include "PageBuffer.h"
 
 #include <algorithm>
-#include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "LargePages.h"
 
 namespace {
 
 constexpr std::size_t kFirstBlock = 64 * 1024;
 constexpr std::size_t kLargestBlock = 32 * 1024 * 1024;
 
-// Fresh memory is handed out a page at a time on first touch; for a body of
-// many megabytes those faults cost more than the transfer, on virtual machines
-// many times more. Large pages cut their number by a factor of 512.
-void PreferLargePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-    if (size < 2 * kLargePage)
-        return;
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
-
-// An empty string with room for `size` bytes, none of them touched yet.
+// An empty string with room for `size` bytes, none of them touched yet. For a
+// body of many megabytes the page faults of first touch cost more than the
+// transfer, so the room asks for large pages.
 std::string Reserved(std::size_t size)
 {
     std::string block;
     block.reserve(size);
-    PreferLargePages(block.data(), block.capacity());
+    AdviseLargePages(block.data(), block.capacity());
     return block;
 }
 

@@ -30,6 +30,7 @@
 #include "RzStatusPane.h"
 #include "UnderWine.h"
 #include "Unit2.h"
+#include "VelkorConfig.h"
 #include "ViewFlags.h"
 #include "WindowTestMain.h"
 

@@ -20,6 +20,7 @@
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
 #include "LoopbackServer.h"
+#include "VelkorConfig.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -422,7 +423,7 @@ TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
     EXPECT_EQ(help.exitCode, kExitSuccess);
     EXPECT_EQ(help.err, "");
     for (const char* text : {"用法 / Usage:", "按列排序", "Sorts as a click on the window's column header",
-                             "退出码 / Exit codes:", VELKOR_FARM_ADDRESS_FOR_TEST})
+                             "退出码 / Exit codes:", VELKOR_FARM_ADDRESS})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 

@@ -1,6 +1,8 @@
 #include "AnsiText.h"
 
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -133,6 +135,41 @@ TEST(Utf8ToAnsi, RejectsTheWholeTextOnAMalformedSequence)
     ExpectCases(std::begin(cases), std::end(cases), Utf8ToAnsi);
 }
 
+// Converted where it lies, a rejected text is told apart from an empty one by
+// the result, not by comparing texts.
+TEST(Utf8ToAnsiInPlace, SaysRejectedAndConvertsOverTheBytes)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"empty text", "", ""},
+        {"ASCII stays", "{\"id\": 1}", "{\"id\": 1}"},
+        {"Chinese shrinks", "a\xE8\x83\x8C\xE6\x99\xAF", "a\xB1\xB3\xBE\xB0"},
+        {"malformed sequence", "abc\xC3(def", std::nullopt},
+        {"ends inside a sequence", "ab\xE4\xB8", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = c.text + "tail";
+        const std::optional<std::size_t> size =
+            Utf8ToAnsiInPlace(std::span<char>(bytes.data(), c.text.size()));
+        ASSERT_EQ(size.has_value(), c.expected.has_value()) << c.name;
+        if (size) {
+            EXPECT_EQ(Hex(std::string_view(bytes).substr(0, *size)), Hex(*c.expected)) << c.name;
+        }
+        // Bytes behind the span are never touched.
+        EXPECT_EQ(std::string_view(bytes).substr(c.text.size()), "tail") << c.name;
+
+        const std::optional<std::string> converted = Utf8ToAnsiInPlace(std::string(c.text));
+        ASSERT_EQ(converted.has_value(), c.expected.has_value()) << c.name;
+        if (converted) {
+            EXPECT_EQ(Hex(*converted), Hex(*c.expected)) << c.name;
+        }
+    }
+}
+
 TEST(Utf8ToAnsi, CharactersOutsideTheCodePage)
 {
     // clang-format off
@@ -239,7 +276,7 @@ TEST(Utf8ToAnsi, MatchesTheSystemOnMixedText)
     std::string expected;
     ASSERT_TRUE(PlainSystemConversion(text, expected));
     EXPECT_EQ(Hex(Utf8ToAnsi(text)), Hex(expected));
-    EXPECT_EQ(Hex(Utf8ToAnsiInPlace(text)), Hex(expected));
+    EXPECT_EQ(Hex(Utf8ToAnsiInPlace(text).value_or("rejected")), Hex(expected));
     for (std::size_t cut = 1; cut < 24; ++cut) {
         const std::string_view tail = std::string_view(text).substr(text.size() - 60 - cut);
         ASSERT_TRUE(PlainSystemConversion(std::string(tail), expected));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SortReference.h"
+
 namespace {
 
 using Column = CatalogueRow::Column;
@@ -37,6 +39,16 @@ std::vector<std::string> CellsOf(const std::vector<CatalogueRow>& rows, Column c
 int Sign(int value)
 {
     return (value > 0) - (value < 0);
+}
+
+// The rows reordered as SortOrder says, as the list's model reorders them.
+void SortRows(std::vector<CatalogueRow>& rows, Column column, int sign)
+{
+    const std::vector<std::size_t> order = SortOrder(rows, column, sign);
+    std::vector<CatalogueRow> sorted;
+    for (const std::size_t from : order)
+        sorted.push_back(std::move(rows[from]));
+    rows = std::move(sorted);
 }
 
 } // namespace
@@ -69,7 +81,8 @@ TEST(SortKeys, NumericColumns)
     }
 }
 
-TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
+// The reference writes the keys out as the rules give them.
+TEST(SortReference, NumericKeysAreTheValueAsTenDigits)
 {
     const struct
     {
@@ -84,30 +97,76 @@ TEST(SortKeys, NumericKeysAreTheValueAsTenDigits)
         {"$FFFFFFFF", "-0000000001"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::Price, {c.cell})[0], CatalogueRow::Price), c.key) << c.cell;
-        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::Id, {c.cell})[0], CatalogueRow::Id), c.key) << c.cell;
+        EXPECT_EQ(ReferenceSortKey(RowsWith(CatalogueRow::Price, {c.cell})[0], CatalogueRow::Price), c.key)
+            << c.cell;
+        EXPECT_EQ(ReferenceSortKey(RowsWith(CatalogueRow::Id, {c.cell})[0], CatalogueRow::Id), c.key)
+            << c.cell;
     }
 }
 
-TEST(SortKeys, TextKeysAreTheCellUnchanged)
+TEST(SortReference, TextKeysAreTheCellUnchanged)
 {
     for (const char* cell : {"", " a B ", "\xB1\xB3\xBE\xB0", "007"})
-        EXPECT_EQ(SortKey(RowsWith(CatalogueRow::ItemName, {cell})[0], CatalogueRow::ItemName), cell);
+        EXPECT_EQ(ReferenceSortKey(RowsWith(CatalogueRow::ItemName, {cell})[0], CatalogueRow::ItemName),
+                  cell);
 }
 
-TEST(SortKeys, InvalidNumericCellThrowsNamingIt)
+// Cells that the rules turn into one key compare equal in the list's own
+// comparison, which never writes the keys out.
+TEST(CompareRows, CellsOfOneValueAreEqual)
 {
+    const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"10", "010", "+10", " 10", "$A"});
+    for (const CatalogueRow& a : rows) {
+        for (const CatalogueRow& b : rows)
+            EXPECT_EQ(CompareRows(a, b, CatalogueRow::Price), 0)
+                << a.cells[CatalogueRow::Price] << " vs " << b.cells[CatalogueRow::Price];
+    }
+}
+
+TEST(CompareRows, InvalidNumericCellThrowsNamingIt)
+{
+    const CatalogueRow valid = RowsWith(CatalogueRow::ValidDays, {"7"})[0];
     for (const char* cell : {"-", "", "10 ", "1.5", "abc", "2147483648"}) {
-        try {
-            SortKey(RowsWith(CatalogueRow::ValidDays, {cell})[0], CatalogueRow::ValidDays);
-            ADD_FAILURE() << "no error for '" << cell << "'";
-        } catch (const InvalidInteger& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + std::string(cell) + "' is not a valid integer value");
+        const CatalogueRow invalid = RowsWith(CatalogueRow::ValidDays, {cell})[0];
+        for (const bool first : {true, false}) {
+            try {
+                CompareRows(first ? invalid : valid, first ? valid : invalid, CatalogueRow::ValidDays);
+                ADD_FAILURE() << "no error for '" << cell << "'";
+            } catch (const InvalidInteger& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "'" + std::string(cell) + "' is not a valid integer value");
+            }
         }
     }
 }
 
-TEST(SortKeys, CompareKeysFoldsLettersAndPutsPrefixesFirst)
+// The list's comparison, which ListView1Compare runs, gives the order of the
+// keys written out, for every column.
+TEST(CompareRows, AgreesWithTheKeyTexts)
+{
+    const char* const words[] = {"Rose", "rose", "\xB1\xB3\xBE\xB0", "ab", "", "Zed", "_x", "\xCE\xDD"};
+    const char* const numbers[] = {"0",  "-1",         "1",           "-2",        "-10",       "10", "9",
+                                   " 9", "2147483647", "-2147483648", "$FFFFFFFF", "$80000000", "+5", "05"};
+    std::mt19937 random(2024);
+    std::vector<CatalogueRow> rows(60);
+    for (CatalogueRow& row : rows) {
+        for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
+            row.cells[column] = IsNumericColumn(Column(column)) ? numbers[random() % std::size(numbers)]
+                                                                : words[random() % std::size(words)];
+    }
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column) {
+        for (const CatalogueRow& a : rows) {
+            for (const CatalogueRow& b : rows) {
+                const int expected = ReferenceCompareKeys(*ReferenceSortKey(a, Column(column)),
+                                                          *ReferenceSortKey(b, Column(column)));
+                ASSERT_EQ(Sign(CompareRows(a, b, Column(column))), Sign(expected))
+                    << "column " << column << ": " << a.cells[column] << " vs " << b.cells[column];
+            }
+        }
+    }
+}
+
+TEST(CompareKeys, FoldsLettersAndPutsPrefixesFirst)
 {
     const struct
     {
@@ -130,10 +189,11 @@ TEST(SortKeys, CompareKeysFoldsLettersAndPutsPrefixesFirst)
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(CompareKeys(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ(Sign(CompareKeys(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
+        EXPECT_EQ(Sign(ReferenceCompareKeys(c.a, c.b)), c.sign) << "reference: " << c.a << " vs " << c.b;
     }
 }
 
-TEST(SortRows, NumericColumnAscendingAndDescending)
+TEST(SortOrder, NumericColumnAscendingAndDescending)
 {
     std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"25", "-1", "0", "-10", "3", "-2"});
     SortRows(rows, CatalogueRow::Price, 1);
@@ -144,7 +204,7 @@ TEST(SortRows, NumericColumnAscendingAndDescending)
               (std::vector<std::string>{"25", "3", "0", "-10", "-2", "-1"}));
 }
 
-TEST(SortRows, TypeNamesInCodePageOrder)
+TEST(SortOrder, TypeNamesInCodePageOrder)
 {
     // "栅栏", "-", "屋子", "背景", "狗窝" in code page 936.
     std::vector<CatalogueRow> rows =
@@ -156,7 +216,7 @@ TEST(SortRows, TypeNamesInCodePageOrder)
                                         "\xD5\xA4\xC0\xB8"}));
 }
 
-TEST(SortRows, WholeRowsMoveAndEqualKeysKeepTheirOrder)
+TEST(SortOrder, WholeRowsMoveAndEqualKeysKeepTheirOrder)
 {
     std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::ItemName, {"b", "A", "B", "a", "c", "b"});
     SortRows(rows, CatalogueRow::ItemName, 1);
@@ -169,14 +229,14 @@ TEST(SortRows, WholeRowsMoveAndEqualKeysKeepTheirOrder)
     EXPECT_EQ(CellsOf(rows, CatalogueRow::Id), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
-TEST(SortRows, SignZeroLeavesTheOrder)
+TEST(SortOrder, SignZeroLeavesTheOrder)
 {
     std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"3", "1", "2"});
     SortRows(rows, CatalogueRow::Price, 0);
     EXPECT_EQ(CellsOf(rows, CatalogueRow::Price), (std::vector<std::string>{"3", "1", "2"}));
 }
 
-TEST(SortRows, EmptyAndSingleRowLists)
+TEST(SortOrder, EmptyAndSingleRowLists)
 {
     std::vector<CatalogueRow> none;
     SortRows(none, CatalogueRow::Price, 1);
@@ -186,7 +246,7 @@ TEST(SortRows, EmptyAndSingleRowLists)
     EXPECT_EQ(CellsOf(one, CatalogueRow::ValidDays), std::vector<std::string>{"7"});
 }
 
-TEST(SortRows, InvalidCellThrowsBeforeAnyRowMoves)
+TEST(SortOrder, InvalidCellThrowsBeforeAnyRowMoves)
 {
     const std::vector<CatalogueRow> original =
         RowsWith(CatalogueRow::ValidDays, {"30", "7", "-", "1", "", "-"});
@@ -211,17 +271,6 @@ TEST(SortOrder, GivesTheOldPositionOfEachNewRow)
     EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, -1), (std::vector<std::size_t>{0, 2, 1}));
 }
 
-// Reference: a stable sort by the key comparison of the keys, times the sign.
-std::vector<std::size_t> ReferenceOrder(const std::vector<CatalogueRow>& rows, Column column, int sign)
-{
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return CompareKeys(SortKey(rows[a], column), SortKey(rows[b], column)) * sign < 0;
-    });
-    return order;
-}
-
 // The numeric sort may skip forming the "%.10d" texts; it must still give the
 // order that comparing those texts gives, ties included.
 TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
@@ -238,7 +287,8 @@ TEST(SortOrder, NumericOrderEqualsTheOrderOfTheKeyTexts)
 
     const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, cells);
     for (const int sign : {1, -1, 0})
-        EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, sign), ReferenceOrder(rows, CatalogueRow::Price, sign))
+        EXPECT_EQ(SortOrder(rows, CatalogueRow::Price, sign),
+                  ReferenceSortOrder(rows, CatalogueRow::Price, sign))
             << "sign " << sign;
 }
 
@@ -261,26 +311,6 @@ TEST(SortOrder, TextOrderEqualsTheKeyComparison)
     const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::ItemName, cells);
     for (const int sign : {1, -1, 0})
         EXPECT_EQ(SortOrder(rows, CatalogueRow::ItemName, sign),
-                  ReferenceOrder(rows, CatalogueRow::ItemName, sign))
+                  ReferenceSortOrder(rows, CatalogueRow::ItemName, sign))
             << "sign " << sign;
-}
-
-TEST(SortRows, PutsEveryRowWhereTheOrderSays)
-{
-    std::mt19937 random(4);
-    std::uniform_int_distribution<int> value(0, 300);
-    std::vector<std::string> cells;
-    for (int i = 0; i < 1000; ++i)
-        cells.push_back(std::to_string(value(random)));
-    std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, cells);
-    for (CatalogueRow& row : rows)
-        row.cells[CatalogueRow::ItemName] =
-            std::string(1, static_cast<char>('a' + value(random) % 26)) + "\xB1\xB3";
-    for (const Column column : {CatalogueRow::Price, CatalogueRow::ItemName, CatalogueRow::Id}) {
-        const std::vector<CatalogueRow> before = rows;
-        const std::vector<std::size_t> order = SortOrder(rows, column, -1);
-        SortRows(rows, column, -1);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            ASSERT_EQ(rows[i].cells, before[order[i]].cells) << "column " << column << ", row " << i;
-    }
 }

@@ -59,22 +59,20 @@ class CutBetweenTest : public testing::TestWithParam<CutCase>
 {
 };
 
-TEST_P(CutBetweenTest, InPlaceForm)
-{
-    const CutCase& c = GetParam();
-    std::string buffer = c.buffer;
-    EXPECT_EQ(CutBetween(buffer, c.start, c.end), c.result);
-    EXPECT_EQ(buffer, c.rest);
-}
-
-TEST_P(CutBetweenTest, ViewForm)
+TEST_P(CutBetweenTest, Cases)
 {
     const CutCase& c = GetParam();
     std::string_view buffer = c.buffer;
-    EXPECT_EQ(CutBetween(buffer, c.start, c.end), c.result);
+    const std::string_view result = CutBetween(buffer, c.start, c.end);
+    EXPECT_EQ(result, c.result);
     EXPECT_EQ(buffer, c.rest);
-    // The view only ever moves its front: it still ends where the text ends.
+    // The view only ever moves its front: it still ends where the text ends,
+    // and the result is a stretch of the same text.
     EXPECT_EQ(buffer.data() + buffer.size(), c.buffer.data() + c.buffer.size());
+    if (!result.empty()) {
+        EXPECT_GE(result.data(), c.buffer.data());
+        EXPECT_LE(result.data() + result.size(), buffer.data());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutBetweenTest, testing::ValuesIn(kCutCases),
@@ -87,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutBetweenTest, testing::ValuesIn(kCutCases),
 
 TEST(CutBetween, SuccessiveCutsReadFrontToBack)
 {
-    std::string buffer = "ab[x]cd[y]";
+    const std::string text = "ab[x]cd[y]";
+    std::string_view buffer = text;
     EXPECT_EQ(CutBetween(buffer, "[", "]"), "x");
     EXPECT_EQ(CutBetween(buffer, "[", "]"), "y");
     EXPECT_EQ(buffer, "");
@@ -113,9 +112,6 @@ TEST(CutBetween, AgreesWithCharacterWalkOnRandomTexts)
 
         std::string expected = text;
         const std::string expectedResult = ReferenceCutBetween(expected, start, end);
-        std::string inPlace = text;
-        ASSERT_EQ(CutBetween(inPlace, start, end), expectedResult) << testing::PrintToString(text);
-        ASSERT_EQ(inPlace, expected) << testing::PrintToString(text);
         std::string_view view = text;
         ASSERT_EQ(CutBetween(view, start, end), expectedResult) << testing::PrintToString(text);
         ASSERT_EQ(view, expected) << testing::PrintToString(text);

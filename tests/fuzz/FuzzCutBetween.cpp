@@ -1,6 +1,5 @@
-// CutBetween in its two forms, the in-place cut of a string and the advancing
-// view, against the reference cut: the same result and the same remaining
-// text. Input: a byte with the start marker's length, a byte with the end
+// CutBetween against the reference cut: the same result and the same
+// remaining text. Input: a byte with the start marker's length, a byte with the end
 // marker's, the two markers, then the buffer.
 #include <algorithm>
 #include <cstddef>
@@ -41,21 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Three cuts in a row, as the readers make them, so that a cut starting in
     // the middle of the text is covered too.
-    std::string inPlace(buffer);
     std::string reference(buffer);
     std::string_view view = buffer;
     for (int cut = 0; cut < 3; ++cut) {
-        const std::string fromString = CutBetween(inPlace, start, end);
-        const std::string fromView = CutBetween(view, start, end);
+        const std::string_view result = CutBetween(view, start, end);
         const std::string expected = ReferenceCutBetween(reference, start, end);
-        if (fromString != expected)
-            Fail("in-place result differs from the reference");
-        if (inPlace != reference)
-            Fail("in-place remainder differs from the reference");
-        if (fromView != expected)
-            Fail("view result differs from the reference");
+        if (result != expected)
+            Fail("result differs from the reference");
         if (view != reference)
-            Fail("view remainder differs from the reference");
+            Fail("remainder differs from the reference");
         if (view.data() + view.size() != buffer.data() + buffer.size())
             Fail("view no longer ends where the buffer ends");
     }
