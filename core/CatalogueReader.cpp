@@ -141,12 +141,14 @@ private:
     bool settled_ = false;
 };
 
-// The validity is whatever follows "valid": up to the end of the record text;
-// without the marker the count still drops the marker's length less one.
+// The validity is whatever follows "valid": up to the end of the record text.
+// The bytes dropped before it are the marker's 1-based position (0 when it is
+// missing) and its length less one, so without the marker those still go.
 std::string_view ValidTail(std::string_view record)
 {
+    constexpr std::size_t kMarkerLengthLessOne = farm::valid.size() - 1;
     const std::size_t p = farm::valid.find(record);
-    const std::size_t skip = (p == npos ? 0 : p + 1) + 8;
+    const std::size_t skip = (p == npos ? 0 : p + 1) + kMarkerLengthLessOne;
     return skip < record.size() ? record.substr(skip) : std::string_view();
 }
 

@@ -92,7 +92,10 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
     const std::size_t end = std::min(source.find('\0'), source.size());
     const std::size_t m = oldPattern.size();
 
-    auto matchesAt = [&](std::size_t pos) { return AsciiEqualsNoCase(source.substr(pos, m), oldPattern); };
+    // pos + m never passes the end of the search.
+    auto matchesAt = [&](std::size_t pos) {
+        return AsciiEqualsNoCase(std::string_view(source.data() + pos, m), oldPattern);
+    };
     auto charSize = [&](std::size_t pos) {
         const auto c = static_cast<unsigned char>(source[pos]);
         return IsLeadByte(c) ? 2 : 1;
