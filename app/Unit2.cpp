@@ -111,6 +111,7 @@ void TForm2::completeControls()
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
+    // The statistics label and the list carry faces of their own, the window's.
     RzLabel1->setFont(windowFont());
     ListView1->setFont(windowFont());
 
