@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -59,6 +60,7 @@ private slots:
     void controlsSitWhereTheyBelong_data();
     void controlsSitWhereTheyBelong();
     void windowIsItsDesignerForm();
+    void captionsFitTheWindowsFaceWhateverTheApplicationsFont();
     void captionsAndStartState();
     void fontsRenderChinese();
     void idColumnShowsTheLeadingDigits();
@@ -209,6 +211,23 @@ void MainWindowTest::windowIsItsDesignerForm()
         QVERIFY2(built, qPrintable(item->objectName()));
         QCOMPARE(built->text(), item->text());
     }
+}
+
+// The form makes the page's controls before the page reaches the window's face:
+// the statistics label and the address box's caption must fit that face, not
+// the application's font they were captioned in (a larger one where the system
+// asks for larger text).
+void MainWindowTest::captionsFitTheWindowsFaceWhateverTheApplicationsFont()
+{
+    const QFont applicationFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(applicationFont); });
+    QFont larger = applicationFont;
+    larger.setPixelSize(20);
+    QApplication::setFont(larger);
+
+    const TForm2 other; // not shown: the show would place the caption again
+    QCOMPARE(other.RzLabel1->geometry(), QRect(438, 4, 36, 12));
+    QCOMPARE(other.LabeledEdit9->EditLabel->geometry(), QRect(4, 7, 48, 12));
 }
 
 void MainWindowTest::captionsAndStartState()
