@@ -41,7 +41,10 @@ namespace {
 constexpr const char* kFarmAddress = VELKOR_FARM_ADDRESS;
 constexpr const char* kCommunityAddress = VELKOR_COMMUNITY_ADDRESS;
 
-constexpr int kListRowHeight = 18;
+// A sizeable frame without a maximize button.
+constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint;
 
 constexpr int kColumnWidths[] = {44, 108, 62, 108, 62, 62, 80};
 
@@ -88,155 +91,70 @@ TForm2::LinkOpener& linkOpener()
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent)
+TForm2::TForm2(QWidget* parent) : QWidget(parent, kWindowKind)
 {
     LoadResources();
-    buildControls();
+    setupUi(this);
+    completeControls();
     bindEvents();
     RunHandler([this] { FormCreate(); });
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::buildControls()
+// The form holds the controls; here is what it cannot: the window's
+// pixel-sized face (a form records fonts in points), the button-face ground
+// taken from the style, the address compiled into the program, the image
+// list, the list's rows and columns, and the popup menu with its styler.
+void TForm2::completeControls()
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Velkor农牧场装饰助手 - Morvane社区"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/window.png")));
-    resize(587, 489);
     setFont(windowFont());
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
+    // The statistics label and the list carry faces of their own, the window's.
+    RzLabel1->setFont(windowFont());
+    ListView1->setFont(windowFont());
 
     ImageList1 = new TImageList(16, 16, this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     ImageList1->add(QPixmap(QStringLiteral(":/images/house.png")));
 
-    RzPageControl1 = new TRzPageControl(this);
-    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    RzPageControl1->setGeometry(2, 2, 583, 466);
-    TabSheet6 = new QWidget;
-    TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
-    RzPageControl1->addTab(TabSheet6, QStringLiteral("农牧场装饰"));
-    RzPageControl1->setCurrentIndex(0);
-
-    RzLabel1 = new TRzLabel(TabSheet6);
-    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    RzLabel1->setGeometry(438, 4, 36, 12);
-    QPalette navy = RzLabel1->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    RzLabel1->setPalette(navy);
-    RzLabel1->setFont(windowFont());
-    RzLabel1->setText(QStringLiteral("统计："));
-
-    LabeledEdit9 = new TLabeledEdit(TabSheet6);
-    LabeledEdit9->setObjectName(QStringLiteral("LabeledEdit9"));
+    // The attached labels are made by their boxes.
     LabeledEdit9->EditLabel->setObjectName(QStringLiteral("LabeledEdit9Label"));
-    LabeledEdit9->setGeometry(4, 22, 351, 20);
-    LabeledEdit9->setLabelCaption(QStringLiteral("数据地址"));
+    LabeledEdit1->EditLabel->setObjectName(QStringLiteral("LabeledEdit1Label"));
     LabeledEdit9->setText(QString::fromStdString(AnsiToUtf8(kFarmAddress)));
     LabeledEdit9->setCursorPosition(0);
 
     ListModel = new CatalogueModel(this);
     ListModel->setObjectName(QStringLiteral("ListModel"));
     ListModel->setRowImage(ImageList1->icon(0));
-
-    auto* list = new TListView(TabSheet6);
-    ListView1 = list;
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(4, 48, 571, 369);
-    QFont listFont = windowFont();
-    ListView1->setFont(listFont);
-    QPalette listPalette = ListView1->palette();
-    listPalette.setColor(QPalette::Text, Qt::black);
-    ListView1->setPalette(listPalette);
     ListView1->setModel(ListModel);
-    ListView1->setShowGrid(true);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setSortingEnabled(false);
-    ListView1->setTabKeyNavigation(false);
-    ListView1->setWordWrap(false);
     ListView1->setIconSize(QSize(ImageList1->width(), ImageList1->height()));
-    ListView1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListView1->setToolTip(QStringLiteral("双击复制ID号"));
-    QHeaderView* rows = ListView1->verticalHeader();
-    rows->hide();
     // Fixed, uniform row heights keep appends of many rows cheap.
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(kListRowHeight);
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = ListView1->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSectionsMovable(true);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
         header->resizeSection(column, kColumnWidths[column]);
     // The header belongs to the list: its right click opens the list's menu.
     header->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    Button37 = new QPushButton(QStringLiteral("获取农场"), TabSheet6);
-    Button37->setObjectName(QStringLiteral("Button37"));
-    Button37->setGeometry(362, 18, 61, 25);
-
-    Button1 = new QPushButton(QStringLiteral("获取牧场"), TabSheet6);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(428, 18, 61, 25);
-
-    // Enter presses the button that has the focus, and no button is the
-    // window's default.
-    for (QPushButton* button : {Button37, Button1}) {
-        button->setAutoDefault(true);
-        button->setDefault(false);
-    }
-
-    LabeledEdit1 = new TLabeledEdit(TabSheet6);
-    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
-    LabeledEdit1->EditLabel->setObjectName(QStringLiteral("LabeledEdit1Label"));
-    LabeledEdit1->setGeometry(4, 420, 569, 20);
-    LabeledEdit1->setToolTip(QStringLiteral("ID组合串(适用于Velkor自定义应用的参数堆中)"));
-
-    RzStatusBar1 = new TRzStatusBar(this);
-    RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
-
-    RzStatusPane1 = new TRzStatusPane(RzStatusBar1);
-    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setGeometry(0, 0, 455, TRzStatusBar::kBarHeight);
-    RzStatusPane1->setText(QStringLiteral("Ver Beta2"));
-
-    RzStatusPane2 = new TRzStatusPane(RzStatusBar1);
-    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusPane2->setGeometry(455, 0, 134, TRzStatusBar::kBarHeight);
-    RzStatusPane2->setText(QStringLiteral("2009.03 Morvane制作"));
-    RzStatusPane2->setCursor(Qt::PointingHandCursor);
-    RzStatusPane2->setToolTip(QStringLiteral("Morvane官方社区"));
-
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     PopupMenu2->setAttribute(Qt::WA_WindowPropagation); // the window's font
-    N2 = PopupMenu2->addAction(QStringLiteral("复制套装名称"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu2->addAction(QStringLiteral("复制单品名称"));
-    N3->setObjectName(QStringLiteral("N3"));
-    ID1 = PopupMenu2->addAction(QStringLiteral("组合选中项的ID串到下框"));
-    ID1->setObjectName(QStringLiteral("ID1"));
+    // The menu owns its items, as the form's popup menu does.
+    for (QAction* item : {N2, N3, ID1}) {
+        item->setParent(PopupMenu2);
+        PopupMenu2->addAction(item);
+    }
 
     RzMenuController1 = new TRzMenuController(this);
     RzMenuController1->setObjectName(QStringLiteral("RzMenuController1"));
     RzMenuController1->attachMenus();
 
-    setTabOrder(LabeledEdit9, ListView1);
-    setTabOrder(ListView1, Button37);
-    setTabOrder(Button37, Button1);
-    setTabOrder(Button1, LabeledEdit1);
     LabeledEdit9->setFocus();
 }
 
@@ -247,8 +165,7 @@ void TForm2::bindEvents()
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
         RunHandler([this, logicalIndex] { ListView1ColumnClick(logicalIndex); });
     });
-    connect(static_cast<TListView*>(ListView1), &TListView::dblClick, this,
-            [this] { RunHandler([this] { ListView1DblClick(); }); });
+    connect(ListView1, &TListView::dblClick, this, [this] { RunHandler([this] { ListView1DblClick(); }); });
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         PopupMenu2->popup(ListView1->viewport()->mapToGlobal(position));
     });

@@ -7,31 +7,27 @@
 #include <QWidget>
 
 #include "CatalogueTarget.h"
+#include "ui_Unit2.h"
 
-class QAction;
-class QLabel;
 class QMenu;
-class QPushButton;
-class QTableView;
 class CatalogueModel;
 class ListRefreshThrottle;
 struct CatalogueRow;
 class TImageList;
-class TLabeledEdit;
-class TRzLabel;
 class TRzMenuController;
-class TRzPageControl;
-class TRzStatusBar;
-class TRzStatusPane;
 
 // The program's one window: the catalogue page with the address box, the load
 // buttons, the list and the combined-ID box, and the status bar below it. The
-// controls are public so that the handlers and the tests reach them; Qt parent
-// ownership frees them with the window. The view state lives in ViewFlags.h.
+// controls, their places, captions and tab order are the Designer form
+// Unit2.ui, whose members (RzPageControl1, ListView1, N2 ...) the window
+// inherits; what a form cannot hold is made in code: the popup menu, the menu
+// styler, the image list and the list's rows. The controls are public so that
+// the handlers and the tests reach them; Qt parent ownership frees them with
+// the window. The view state lives in ViewFlags.h.
 //
 // The handlers are split by subject: the load commands and the message pump in
 // Unit2Loading.cpp, the list commands in Unit2ListCommands.cpp, the rest here.
-class TForm2 : public QWidget, public CatalogueTarget
+class TForm2 : public QWidget, public CatalogueTarget, public Ui::Form2
 {
     Q_OBJECT
 
@@ -39,21 +35,7 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    TRzPageControl* RzPageControl1;
-    QWidget* TabSheet6;
-    TRzLabel* RzLabel1;
-    TLabeledEdit* LabeledEdit9;
-    QTableView* ListView1;
-    QPushButton* Button37;
-    QPushButton* Button1;
-    TLabeledEdit* LabeledEdit1;
-    TRzStatusBar* RzStatusBar1;
-    TRzStatusPane* RzStatusPane1;
-    TRzStatusPane* RzStatusPane2;
-    QMenu* PopupMenu2;
-    QAction* N2;
-    QAction* N3;
-    QAction* ID1;
+    QMenu* PopupMenu2; // holds the form's actions N2, N3 and ID1
     TRzMenuController* RzMenuController1;
     TImageList* ImageList1;
     CatalogueModel* ListModel; // the rows of ListView1
@@ -102,7 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildControls();
+    void completeControls();
     void bindEvents();
 
     bool centred_ = false;

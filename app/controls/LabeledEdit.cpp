@@ -1,5 +1,6 @@
 #include "LabeledEdit.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -11,7 +12,13 @@ TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new Q
 {
     EditLabel->setBuddy(this);
     EditLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    EditLabel->installEventFilter(this);
     placeLabel();
+}
+
+QString TLabeledEdit::labelCaption() const
+{
+    return EditLabel->text();
 }
 
 void TLabeledEdit::setLabelCaption(const QString& caption)
@@ -24,6 +31,15 @@ void TLabeledEdit::moveEvent(QMoveEvent* event)
 {
     QLineEdit::moveEvent(event);
     placeLabel();
+}
+
+// The label takes its parent's font after the box does: a form places the
+// box before the page holding both reaches the window's font.
+bool TLabeledEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditLabel && event->type() == QEvent::FontChange)
+        placeLabel();
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TLabeledEdit::placeLabel()

@@ -1,5 +1,7 @@
 #include "RzLabel.h"
 
+#include <QEvent>
+
 TRzLabel::TRzLabel(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -8,5 +10,17 @@ TRzLabel::TRzLabel(QWidget* parent) : QLabel(parent)
 void TRzLabel::setText(const QString& caption)
 {
     QLabel::setText(caption);
-    resize(fontMetrics().horizontalAdvance(caption), height());
+    fitCaption();
+}
+
+void TRzLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCaption();
+}
+
+void TRzLabel::fitCaption()
+{
+    resize(fontMetrics().horizontalAdvance(text()), height());
 }

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-// A label that sizes itself to its caption, growing to the right from its left
-// edge; its height stays as placed.
+// A label that sizes itself to its caption and its font, growing to the right
+// from its left edge; its height stays as placed.
 class TRzLabel final : public QLabel
 {
     Q_OBJECT
@@ -13,4 +13,11 @@ public:
 
     // Hides QLabel::setText so that every caption change resizes the label.
     void setText(const QString& caption);
+
+protected:
+    // A form sets the caption before the label reaches its window's font.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitCaption();
 };

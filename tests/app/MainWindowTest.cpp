@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QFontInfo>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -58,6 +60,8 @@ private slots:
     void windowHasItsCaptionSizeAndButtons();
     void controlsSitWhereTheyBelong_data();
     void controlsSitWhereTheyBelong();
+    void windowIsItsDesignerForm();
+    void captionsFitTheWindowsFaceWhateverTheApplicationsFont();
     void captionsAndStartState();
     void fontsRenderChinese();
     void idColumnShowsTheLeadingDigits();
@@ -167,6 +171,64 @@ void MainWindowTest::controlsSitWhereTheyBelong()
     QVERIFY(widget->isVisible());
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     QCOMPARE(widget->geometry(), geometry);
+}
+
+// The table above holds the window to its design; this holds the Designer form
+// to the window: a bare widget built from the form alone has every control the
+// window has, of the same class, in the same place, with the same caption and
+// hint, so the form Designer shows is the window.
+void MainWindowTest::windowIsItsDesignerForm()
+{
+    QWidget bare;
+    bare.setFont(form->font()); // the window's face, which a form cannot hold
+    Ui::Form2 ui;
+    ui.setupUi(&bare);
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    QCOMPARE(bare.objectName(), form->objectName());
+    QCOMPARE(bare.size(), form->size());
+    QCOMPARE(bare.windowTitle(), form->windowTitle());
+
+    int compared = 0;
+    for (const QWidget* control : bare.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))) // Qt's own parts
+            continue;
+        const auto* built = form->findChild<QWidget*>(name);
+        QVERIFY2(built, qPrintable(name));
+        QCOMPARE(built->metaObject()->className(), control->metaObject()->className());
+        QCOMPARE(built->parentWidget()->objectName(), control->parentWidget()->objectName());
+        QCOMPARE(built->geometry(), control->geometry());
+        QCOMPARE(built->toolTip(), control->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            QCOMPARE(qobject_cast<const QLabel*>(built)->text(), label->text());
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            QCOMPARE(qobject_cast<const QAbstractButton*>(built)->text(), button->text());
+        ++compared;
+    }
+    QVERIFY2(compared >= 11, "the form holds the eleven controls of the table above");
+    for (const QAction* item : {ui.N2, ui.N3, ui.ID1}) {
+        const auto* built = form->PopupMenu2->findChild<QAction*>(item->objectName());
+        QVERIFY2(built, qPrintable(item->objectName()));
+        QCOMPARE(built->text(), item->text());
+    }
+}
+
+// The form makes the page's controls before the page reaches the window's face:
+// the statistics label and the address box's caption must fit that face, not
+// the application's font they were captioned in (a larger one where the system
+// asks for larger text).
+void MainWindowTest::captionsFitTheWindowsFaceWhateverTheApplicationsFont()
+{
+    const QFont applicationFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(applicationFont); });
+    QFont larger = applicationFont;
+    larger.setPixelSize(20);
+    QApplication::setFont(larger);
+
+    const TForm2 other; // not shown: the show would place the caption again
+    QCOMPARE(other.RzLabel1->geometry(), QRect(438, 4, 36, 12));
+    QCOMPARE(other.LabeledEdit9->EditLabel->geometry(), QRect(4, 7, 48, 12));
 }
 
 void MainWindowTest::captionsAndStartState()
