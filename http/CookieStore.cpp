@@ -52,6 +52,11 @@ std::string DefaultPath(std::string_view requestPath)
 
 void CookieStore::Store(std::string_view setCookie, std::string_view host, std::string_view requestPath)
 {
+    StoreOne(setCookie, AsciiLowered(host), DefaultPath(requestPath));
+}
+
+void CookieStore::StoreOne(std::string_view setCookie, std::string_view host, std::string_view defaultPath)
+{
     if (setCookie.size() > kMaxCookieBytes)
         return;
     const auto firstEnd = std::min(setCookie.find(';'), setCookie.size());
@@ -66,8 +71,8 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
     cookie.value = std::string(Trim(pair.substr(equals + 1)));
     if (key.name.empty())
         return;
-    key.domain = AsciiLowered(host);
-    key.path = DefaultPath(requestPath);
+    key.domain = std::string(host);
+    key.path = std::string(defaultPath);
     bool expired = false;
 
     std::string_view attributes = setCookie.substr(firstEnd);
@@ -126,15 +131,14 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
 
 void CookieStore::Insert(Key key, Cookie cookie)
 {
-    auto& domainAges = byDomain_[key.domain];
-    if (domainAges.size() >= kMaxPerDomain)
-        Erase(domainAges.begin()->second);
+    if (const auto domain = byDomain_.find(key.domain);
+        domain != byDomain_.end() && domain->second.size() >= kMaxPerDomain)
+        Erase(domain->second.begin()->second);
     else if (cookies_.size() >= kMaxCookies)
         Erase(byAge_.begin()->second);
 
     cookie.order = nextOrder_++;
     const auto held = cookies_.emplace(std::move(key), std::move(cookie)).first;
-    // Looked up again: the erase above may have dropped the domain's last entry.
     byDomain_[held->first.domain].emplace(held->second.order, held);
     byAge_.emplace(held->second.order, held);
 }
@@ -153,6 +157,8 @@ void CookieStore::Erase(Cookies::iterator held)
 
 void CookieStore::Store2(std::string_view setCookie2, std::string_view host, std::string_view requestPath)
 {
+    const std::string lowered = AsciiLowered(host);
+    const std::string defaultPath = DefaultPath(requestPath);
     // Commas inside quoted values do not separate cookies.
     bool quoted = false;
     std::size_t start = 0;
@@ -160,7 +166,7 @@ void CookieStore::Store2(std::string_view setCookie2, std::string_view host, std
         if (i < setCookie2.size() && setCookie2[i] == '"')
             quoted = !quoted;
         if (i == setCookie2.size() || (setCookie2[i] == ',' && !quoted)) {
-            Store(setCookie2.substr(start, i - start), host, requestPath);
+            StoreOne(setCookie2.substr(start, i - start), lowered, defaultPath);
             start = i + 1;
         }
     }

@@ -58,13 +58,16 @@ private:
     };
 
     using Cookies = std::map<Key, Cookie>;
+    using Ages = std::map<std::uint64_t, Cookies::iterator>;
 
+    // One cookie from `host` (lower case), with `defaultPath` where it names none.
+    void StoreOne(std::string_view setCookie, std::string_view host, std::string_view defaultPath);
     void Insert(Key key, Cookie cookie);
     void Erase(Cookies::iterator held);
 
     Cookies cookies_;
     // The same cookies by age, oldest first: the whole store's and each domain's.
-    std::map<std::uint64_t, Cookies::iterator> byAge_;
-    std::unordered_map<std::string, std::map<std::uint64_t, Cookies::iterator>> byDomain_;
+    Ages byAge_;
+    std::unordered_map<std::string, Ages> byDomain_;
     std::uint64_t nextOrder_ = 0;
 };

@@ -378,7 +378,8 @@ bool PageFetch::TakeHeader()
         NewParser();
         return true;
     }
-    StoreCookies();
+    if (!StoreCookies())
+        return false;
     if (const auto location = answer.find(http::field::location); location != answer.end()) {
         Redirect(View(location->value()));
         return false;
@@ -392,14 +393,23 @@ bool PageFetch::TakeHeader()
     return true;
 }
 
-void PageFetch::StoreCookies()
+bool PageFetch::StoreCookies()
 {
+    // A header may hold tens of thousands of cookies: a cancel is looked at
+    // between its lines.
     const auto& answer = parser_->get();
     const std::string_view path = address_.Path();
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it)
+    for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it) {
+        if (io_.stopped())
+            return false;
         cookies_.Store(View(it->value()), address_.host, path);
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it)
+    }
+    for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it) {
+        if (io_.stopped())
+            return false;
         cookies_.Store2(View(it->value()), address_.host, path);
+    }
+    return !io_.stopped();
 }
 
 void PageFetch::Redirect(std::string_view location)

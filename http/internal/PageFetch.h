@@ -59,7 +59,8 @@ private:
     // False when the status line ended the fetch.
     bool RepairStatusLine();
     bool TakeHeader();
-    void StoreCookies();
+    // False when the fetch was stopped from outside meanwhile.
+    bool StoreCookies();
     void Redirect(std::string_view location);
     void NewParser();
     void Succeed(std::string body);
