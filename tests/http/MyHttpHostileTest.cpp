@@ -43,21 +43,26 @@ std::string HeaderLines(std::size_t count)
     return lines;
 }
 
-// Five Set-Cookie2 lines of 6,000 empty cookies each: about 240 KB, a header
-// just within the size limit. The names are `prefix` and a number, the same
-// numbers in every line unless `newNames`.
+// Set-Cookie2 lines of empty cookies, `perLine` a line. The names are
+// `prefix` and a number, the same numbers in every line unless `newNames`.
+std::string CookieLines(std::string_view prefix, int lines, int perLine, bool newNames)
+{
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        text += "Set-Cookie2: ";
+        for (int i = 0; i < perLine; ++i) {
+            const int number = (newNames ? line * perLine : 0) + i;
+            text.append(i == 0 ? "" : ",").append(prefix).append(std::to_string(number)).append("=");
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Five lines of 6,000 cookies: about 240 KB, a header just within its size limit.
 std::string CookieFlood(std::string_view prefix, bool newNames)
 {
-    std::string lines;
-    for (int line = 0; line < 5; ++line) {
-        lines += "Set-Cookie2: ";
-        for (int i = 0; i < 6000; ++i) {
-            const int number = (newNames ? line * 6000 : 0) + i;
-            lines.append(i == 0 ? "" : ",").append(prefix).append(std::to_string(number)).append("=");
-        }
-        lines += "\r\n";
-    }
-    return lines;
+    return CookieLines(prefix, 5, 6000, newNames);
 }
 
 // Each of `count` interim answers carries a CookieFlood, with new names in
@@ -156,18 +161,22 @@ std::vector<HostileCase> Cases()
     // interim answers' cookies are not kept at all.
     add("20 interim answers of 30000 cookies", {Answer::Raw(FloodedInterimAnswers(20, false) + okAnswer)},
         Gives("ok"));
-    add("20 interim answers of 30000 new cookies, then 30000 more",
-        {Answer::Raw(FloodedInterimAnswers(20, true) + "HTTP/1.1 200 OK\r\n" + CookieFlood("z", true) +
-                     "Content-Length: 2\r\n\r\nok")},
+    // Cookies that are kept cost most: 6,000 or 2,000 an answer are enough to
+    // show the caps hold, and stay quick in the Debug sanitizer build too,
+    // where keeping one takes tens of microseconds.
+    add("20 interim answers of 30000 new cookies, then 6000 more",
+        {Answer::Raw(FloodedInterimAnswers(20, true) + "HTTP/1.1 200 OK\r\n" +
+                     CookieLines("z", 1, 6000, true) + "Content-Length: 2\r\n\r\nok")},
         Gives("ok"), CookieStore::kMaxPerDomain);
     {
         std::vector<Answer> chain;
         for (int i = 0; i < 14; ++i)
-            chain.push_back(Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /" + std::to_string(i) + "\r\n" +
-                                        CookieFlood(std::string(1, static_cast<char>('A' + i)), true) +
-                                        "Content-Length: 0\r\n\r\n"));
+            chain.push_back(
+                Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /" + std::to_string(i) + "\r\n" +
+                            CookieLines(std::string(1, static_cast<char>('A' + i)), 1, 2000, true) +
+                            "Content-Length: 0\r\n\r\n"));
         chain.push_back(Answer::Raw(okAnswer));
-        add("14 redirects of 30000 new cookies each", chain, Gives("ok"), CookieStore::kMaxPerDomain);
+        add("14 redirects of 2000 new cookies each", chain, Gives("ok"), CookieStore::kMaxPerDomain);
     }
 
     add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))},
