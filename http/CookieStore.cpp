@@ -1,8 +1,10 @@
 #include "CookieStore.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -12,22 +14,6 @@ std::string_view Trim(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool IsIpLiteral(std::string_view host)
@@ -66,19 +52,27 @@ std::string DefaultPath(std::string_view requestPath)
 
 void CookieStore::Store(std::string_view setCookie, std::string_view host, std::string_view requestPath)
 {
+    StoreOne(setCookie, AsciiLowered(host), DefaultPath(requestPath));
+}
+
+void CookieStore::StoreOne(std::string_view setCookie, std::string_view host, std::string_view defaultPath)
+{
+    if (setCookie.size() > kMaxCookieBytes)
+        return;
     const auto firstEnd = std::min(setCookie.find(';'), setCookie.size());
     const std::string_view pair = setCookie.substr(0, firstEnd);
     const auto equals = pair.find('=');
     if (equals == std::string_view::npos)
         return;
 
+    Key key;
     Cookie cookie;
-    cookie.name = std::string(Trim(pair.substr(0, equals)));
+    key.name = std::string(Trim(pair.substr(0, equals)));
     cookie.value = std::string(Trim(pair.substr(equals + 1)));
-    if (cookie.name.empty())
+    if (key.name.empty())
         return;
-    cookie.domain = Lower(host);
-    cookie.path = DefaultPath(requestPath);
+    key.domain = std::string(host);
+    key.path = std::string(defaultPath);
     bool expired = false;
 
     std::string_view attributes = setCookie.substr(firstEnd);
@@ -89,25 +83,25 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
         attributes.remove_prefix(end);
 
         const auto eq = attribute.find('=');
-        const std::string_view key = Trim(attribute.substr(0, eq));
+        const std::string_view attributeName = Trim(attribute.substr(0, eq));
         const std::string_view value =
             eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
-        if (EqualsNoCase(key, "domain")) {
+        if (AsciiEqualsNoCase(attributeName, "domain")) {
             std::string_view domain = value;
             if (domain.starts_with('.'))
                 domain.remove_prefix(1);
             if (domain.empty())
                 continue;
-            const std::string lowered = Lower(domain);
+            const std::string lowered = AsciiLowered(domain);
             // A server may widen a cookie to a domain it lies in, never to another one.
-            if (!DomainMatches(cookie.domain, lowered))
+            if (!DomainMatches(key.domain, lowered))
                 return;
-            cookie.domain = lowered;
+            key.domain = lowered;
             cookie.hostOnly = false;
-        } else if (EqualsNoCase(key, "path")) {
+        } else if (AsciiEqualsNoCase(attributeName, "path")) {
             if (value.starts_with('/'))
-                cookie.path = std::string(value);
-        } else if (EqualsNoCase(key, "max-age")) {
+                key.path = std::string(value);
+        } else if (AsciiEqualsNoCase(attributeName, "max-age")) {
             long long seconds = 0;
             const auto [parsedEnd, error] =
                 std::from_chars(value.data(), value.data() + value.size(), seconds);
@@ -115,30 +109,56 @@ void CookieStore::Store(std::string_view setCookie, std::string_view host, std::
                 expired = seconds <= 0;
             else if (error == std::errc::result_out_of_range)
                 expired = value.starts_with('-');
-        } else if (EqualsNoCase(key, "secure")) {
+        } else if (AsciiEqualsNoCase(attributeName, "secure")) {
             cookie.secure = true;
         }
     }
 
-    const auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& held) {
-        return held.name == cookie.name && held.domain == cookie.domain && held.path == cookie.path;
-    });
+    const auto same = cookies_.find(key);
     if (expired) {
         if (same != cookies_.end())
-            cookies_.erase(same);
+            Erase(same);
         return;
     }
     if (same != cookies_.end()) {
-        cookie.order = same->order;
-        *same = std::move(cookie);
-    } else {
-        cookie.order = nextOrder_++;
-        cookies_.push_back(std::move(cookie));
+        // A new value keeps the cookie's age.
+        cookie.order = same->second.order;
+        same->second = std::move(cookie);
+        return;
     }
+    Insert(std::move(key), std::move(cookie));
+}
+
+void CookieStore::Insert(Key key, Cookie cookie)
+{
+    if (const auto domain = byDomain_.find(key.domain);
+        domain != byDomain_.end() && domain->second.size() >= kMaxPerDomain)
+        Erase(domain->second.begin()->second);
+    else if (cookies_.size() >= kMaxCookies)
+        Erase(byAge_.begin()->second);
+
+    cookie.order = nextOrder_++;
+    const auto held = cookies_.emplace(std::move(key), std::move(cookie)).first;
+    byDomain_[held->first.domain].emplace(held->second.order, held);
+    byAge_.emplace(held->second.order, held);
+}
+
+void CookieStore::Erase(Cookies::iterator held)
+{
+    const std::uint64_t order = held->second.order;
+    byAge_.erase(order);
+    if (const auto domain = byDomain_.find(held->first.domain); domain != byDomain_.end()) {
+        domain->second.erase(order);
+        if (domain->second.empty())
+            byDomain_.erase(domain);
+    }
+    cookies_.erase(held);
 }
 
 void CookieStore::Store2(std::string_view setCookie2, std::string_view host, std::string_view requestPath)
 {
+    const std::string lowered = AsciiLowered(host);
+    const std::string defaultPath = DefaultPath(requestPath);
     // Commas inside quoted values do not separate cookies.
     bool quoted = false;
     std::size_t start = 0;
@@ -146,7 +166,7 @@ void CookieStore::Store2(std::string_view setCookie2, std::string_view host, std
         if (i < setCookie2.size() && setCookie2[i] == '"')
             quoted = !quoted;
         if (i == setCookie2.size() || (setCookie2[i] == ',' && !quoted)) {
-            Store(setCookie2.substr(start, i - start), host, requestPath);
+            StoreOne(setCookie2.substr(start, i - start), lowered, defaultPath);
             start = i + 1;
         }
     }
@@ -154,24 +174,26 @@ void CookieStore::Store2(std::string_view setCookie2, std::string_view host, std
 
 std::string CookieStore::HeaderFor(std::string_view host, std::string_view path) const
 {
-    const std::string lowered = Lower(host);
-    std::vector<const Cookie*> matching;
-    for (const Cookie& cookie : cookies_) {
-        if (cookie.secure || !PathMatches(path, cookie.path))
+    const std::string lowered = AsciiLowered(host);
+    std::vector<Cookies::const_iterator> matching;
+    for (auto held = cookies_.begin(); held != cookies_.end(); ++held) {
+        const auto& [key, cookie] = *held;
+        if (cookie.secure || !PathMatches(path, key.path))
             continue;
-        if (cookie.hostOnly ? lowered == cookie.domain : DomainMatches(lowered, cookie.domain))
-            matching.push_back(&cookie);
+        if (cookie.hostOnly ? lowered == key.domain : DomainMatches(lowered, key.domain))
+            matching.push_back(held);
     }
     // Longer paths first, as browsers do, so the most specific cookie wins on the server.
-    std::sort(matching.begin(), matching.end(), [](const Cookie* a, const Cookie* b) {
-        return a->path.size() != b->path.size() ? a->path.size() > b->path.size() : a->order < b->order;
+    std::sort(matching.begin(), matching.end(), [](Cookies::const_iterator a, Cookies::const_iterator b) {
+        return a->first.path.size() != b->first.path.size() ? a->first.path.size() > b->first.path.size()
+                                                            : a->second.order < b->second.order;
     });
 
     std::string header;
-    for (const Cookie* cookie : matching) {
+    for (const auto held : matching) {
         if (!header.empty())
             header += "; ";
-        header.append(cookie->name).append("=").append(cookie->value);
+        header.append(held->first.name).append("=").append(held->second.value);
     }
     return header;
 }

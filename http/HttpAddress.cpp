@@ -1,7 +1,8 @@
 #include "HttpAddress.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -121,9 +122,7 @@ std::optional<HttpAddress> HttpAddress::Follow(std::string_view location) const
 
 bool HttpAddress::IsHttp() const
 {
-    return scheme.size() == 4 && std::equal(scheme.begin(), scheme.end(), "http", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return AsciiEqualsNoCase(scheme, "http");
 }
 
 std::string HttpAddress::HostField() const

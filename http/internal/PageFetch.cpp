@@ -9,10 +9,11 @@
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <concepts>
-#include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -148,8 +149,12 @@ void PageFetch::Connect()
     // The system's lookup cannot be interrupted, so its time limit stops the
     // whole context rather than waiting for the resolver to give up.
     connectTimer_.expires_after(limits_.connect);
+    connecting_ = true;
     connectTimer_.async_wait([this](const error_code& error) {
-        if (error || settling_)
+        // A timer that ran out just as the connection came about has its
+        // completion queued already; the cancel in OnConnected comes too late
+        // to turn it into an abort, so only the phase tells that it lost.
+        if (error || settling_ || !connecting_)
             return;
         if (resolving_)
             return Fail(FetchFailure::NameLookup, "name lookup time limit");
@@ -181,6 +186,7 @@ void PageFetch::OnConnected(const error_code& error)
 {
     if (error)
         return Fail(FetchFailure::Connect, ConnectionText(error));
+    connecting_ = false;
     connectTimer_.cancel();
 
     // Fields go out in the order they are set, and Beast adds none of its own
@@ -263,6 +269,8 @@ void PageFetch::OnRead(const error_code& error, std::size_t bytes)
 void PageFetch::Parse()
 {
     for (;;) {
+        if (!headerTaken_ && !HeaderPhaseGoesOn())
+            return;
         if (parser_->is_header_done() && !headerTaken_) {
             if (!TakeHeader())
                 return;
@@ -272,7 +280,8 @@ void PageFetch::Parse()
             return Succeed(parser_->get().body().Take());
         if (!statusLineChecked_) {
             // The parser must see the start line only once it is in its final form.
-            RepairStatusLine();
+            if (!RepairStatusLine())
+                return;
             if (!statusLineChecked_)
                 return ReadMore();
         }
@@ -280,7 +289,7 @@ void PageFetch::Parse()
             return ReadMore();
 
         error_code error;
-        const std::size_t used = parser_->put(buffer_.data(), error);
+        const std::size_t used = Put(buffer_.data(), error);
         buffer_.consume(used);
         if (error == http::error::need_more)
             return ReadMore();
@@ -291,38 +300,77 @@ void PageFetch::Parse()
     }
 }
 
+// Interim answers already in the buffer are taken one after another without
+// a read in between, so the header's time limit and a cancel from outside
+// (which stops the context, but cannot interrupt a running step) are looked at
+// before each of them too.
+bool PageFetch::HeaderPhaseGoesOn()
+{
+    if (io_.stopped())
+        return false;
+    if (asio::steady_timer::clock_type::now() >= headerDeadline_) {
+        Fail(FetchFailure::TimeLimit, "header time limit");
+        return false;
+    }
+    return true;
+}
+
+std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
+{
+    try {
+        return parser_->put(bytes, error);
+    } catch (const std::length_error&) {
+        // Beast keeps a header line's size in 16 bits and throws beyond that,
+        // well below the limit on the whole header.
+        error = http::error::header_limit;
+        return 0;
+    }
+}
+
 // Beast insists on the blank between the status code and the reason, even
 // where the reason is empty. A status line that ends right after its code is
-// given that blank before the parser sees it. The buffer starts with the
+// given to the parser with that blank, in a copy, and passed over in the
+// buffer; the parser takes a start line on its own. The buffer starts with the
 // answer's first line here: earlier answers (interim ones) have been consumed
 // whole, and a redirect starts on a fresh connection.
-void PageFetch::RepairStatusLine()
+bool PageFetch::RepairStatusLine()
 {
     const auto bytes = buffer_.data();
     const std::string_view start(static_cast<const char*>(bytes.data()), bytes.size());
     if (start.size() < kBareStatusLine && start.find("\r\n") == std::string_view::npos)
-        return;
+        return true;
     statusLineChecked_ = true;
     if (!IsBareStatusLine(start))
-        return;
-    buffer_.commit(asio::buffer_copy(buffer_.prepare(1), asio::buffer(" ", 1)));
-    const auto grown = buffer_.data();
-    char* text = static_cast<char*>(grown.data());
-    std::memmove(text + kBareStatusCodeEnd + 1, text + kBareStatusCodeEnd,
-                 grown.size() - kBareStatusCodeEnd - 1);
-    text[kBareStatusCodeEnd] = ' ';
+        return true;
+    std::array<char, kBareStatusLine + 1> repaired{};
+    const auto code = start.substr(0, kBareStatusCodeEnd);
+    std::copy(code.begin(), code.end(), repaired.begin());
+    std::copy_n(" \r\n", 3, repaired.begin() + kBareStatusCodeEnd);
+    error_code error;
+    const std::size_t used = Put(asio::buffer(repaired), error);
+    if (error && error != http::error::need_more) {
+        FailAnswer(error);
+        return false;
+    }
+    if (used != repaired.size()) {
+        Fail(FetchFailure::Framing, "unreadable status line");
+        return false;
+    }
+    buffer_.consume(kBareStatusLine);
+    return true;
 }
 
 bool PageFetch::TakeHeader()
 {
     headerTaken_ = true;
-    StoreCookies();
     const auto& answer = parser_->get();
     const unsigned status = answer.result_int();
 
     if (status / 100 == 1) {
         // An interim answer: the real one follows on the same connection and
         // within the same header time limit. No protocol switch is offered.
+        // Its cookies are not kept: a server could send any number of such
+        // answers, each with its own cookies, before the one that counts.
         if (status == 101) {
             Fail(FetchFailure::Status, "HTTP status 101");
             return false;
@@ -330,6 +378,8 @@ bool PageFetch::TakeHeader()
         NewParser();
         return true;
     }
+    if (!StoreCookies())
+        return false;
     if (const auto location = answer.find(http::field::location); location != answer.end()) {
         Redirect(View(location->value()));
         return false;
@@ -343,14 +393,23 @@ bool PageFetch::TakeHeader()
     return true;
 }
 
-void PageFetch::StoreCookies()
+bool PageFetch::StoreCookies()
 {
+    // A header may hold tens of thousands of cookies: a cancel is looked at
+    // between its lines.
     const auto& answer = parser_->get();
     const std::string_view path = address_.Path();
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it)
+    for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it) {
+        if (io_.stopped())
+            return false;
         cookies_.Store(View(it->value()), address_.host, path);
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it)
+    }
+    for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it) {
+        if (io_.stopped())
+            return false;
         cookies_.Store2(View(it->value()), address_.host, path);
+    }
+    return !io_.stopped();
 }
 
 void PageFetch::Redirect(std::string_view location)

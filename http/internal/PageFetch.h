@@ -54,9 +54,13 @@ private:
     void ReadMore();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void Parse();
-    void RepairStatusLine();
+    bool HeaderPhaseGoesOn();
+    std::size_t Put(boost::asio::const_buffer bytes, boost::system::error_code& error);
+    // False when the status line ended the fetch.
+    bool RepairStatusLine();
     bool TakeHeader();
-    void StoreCookies();
+    // False when the fetch was stopped from outside meanwhile.
+    bool StoreCookies();
     void Redirect(std::string_view location);
     void NewParser();
     void Succeed(std::string body);
@@ -76,6 +80,7 @@ private:
     HttpAddress address_;
     int redirects_ = 0;
     bool resolving_ = false;
+    bool connecting_ = false; // from the lookup's start to the connection made
     bool settling_ = false;
     int socketOperations_ = 0; // connects, writes and reads started and not yet come back
     bool headerTaken_ = false;

@@ -1,11 +1,15 @@
 #include <cctype>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AllocationWatch.h"
+#include "CookieStore.h"
 #include "LoopbackServer.h"
 #include "MyHttp.h"
 
@@ -39,6 +43,49 @@ std::string HeaderLines(std::size_t count)
     return lines;
 }
 
+// Set-Cookie2 lines of empty cookies, `perLine` a line. The names are
+// `prefix` and a number, the same numbers in every line unless `newNames`.
+std::string CookieLines(std::string_view prefix, int lines, int perLine, bool newNames)
+{
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        text += "Set-Cookie2: ";
+        for (int i = 0; i < perLine; ++i) {
+            const int number = (newNames ? line * perLine : 0) + i;
+            text.append(i == 0 ? "" : ",").append(prefix).append(std::to_string(number)).append("=");
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Five lines of 6,000 cookies: about 240 KB, a header just within its size limit.
+std::string CookieFlood(std::string_view prefix, bool newNames)
+{
+    return CookieLines(prefix, 5, 6000, newNames);
+}
+
+// Each of `count` interim answers carries a CookieFlood, with new names in
+// each when `newNames`.
+std::string FloodedInterimAnswers(int count, bool newNames)
+{
+    std::string answers;
+    for (int i = 0; i < count; ++i)
+        answers += "HTTP/1.1 100 Continue\r\n" +
+                   CookieFlood(newNames ? std::string(1, static_cast<char>('a' + i)) : "a", newNames) +
+                   "\r\n";
+    return answers;
+}
+
+// About `bytes` of interim answers, half of them with a bare status line.
+std::string InterimBurst(std::size_t bytes)
+{
+    std::string answers;
+    while (answers.size() < bytes)
+        answers += "HTTP/1.1 100\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n";
+    return answers;
+}
+
 // What a fetch must end with: the body, or "" and the reason. A text of
 // nullptr leaves the wording open where the system decides it (whether a
 // closed connection reads as an end or a reset).
@@ -64,6 +111,9 @@ struct HostileCase
     std::string name;
     std::vector<Answer> answers; // one per connection, in order
     Outcome outcome;
+    // What the fetcher's cookie store holds afterwards: every answer comes
+    // from one host, so never more than a domain's share.
+    std::size_t cookies = 0;
 };
 
 std::vector<HostileCase> Cases()
@@ -71,8 +121,9 @@ std::vector<HostileCase> Cases()
     using enum FetchFailure;
     const std::string okAnswer = Ok("ok");
     std::vector<HostileCase> cases;
-    const auto add = [&](std::string name, std::vector<Answer> answers, Outcome outcome) {
-        cases.push_back({std::move(name), std::move(answers), std::move(outcome)});
+    const auto add = [&](std::string name, std::vector<Answer> answers, Outcome outcome,
+                         std::size_t cookies = 0) {
+        cases.push_back({std::move(name), std::move(answers), std::move(outcome), cookies});
     };
 
     // The idle limit is per read: a body that keeps flowing is taken however long it takes.
@@ -99,6 +150,34 @@ std::vector<HostileCase> Cases()
         {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: big=" + std::string(1 << 20, 'c') +
                      "\r\nContent-Length: 2\r\n\r\nok")},
         Fails(HeaderTooLarge, "header too large"));
+    // Beast holds a header line's length in 16 bits: one line beyond that
+    // fails like a header beyond its limit.
+    add("a header line of 70 KB",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nX-Long: " + std::string(70'000, 'x') +
+                     "\r\nContent-Length: 2\r\n\r\nok")},
+        Fails(HeaderTooLarge, "header too large"));
+
+    // The cookie store keeps a domain's 50 newest cookies, whatever comes;
+    // interim answers' cookies are not kept at all.
+    add("20 interim answers of 30000 cookies", {Answer::Raw(FloodedInterimAnswers(20, false) + okAnswer)},
+        Gives("ok"));
+    // Cookies that are kept cost most: 6,000 or 2,000 an answer are enough to
+    // show the caps hold, and stay quick in the Debug sanitizer build too,
+    // where keeping one takes tens of microseconds.
+    add("20 interim answers of 30000 new cookies, then 6000 more",
+        {Answer::Raw(FloodedInterimAnswers(20, true) + "HTTP/1.1 200 OK\r\n" +
+                     CookieLines("z", 1, 6000, true) + "Content-Length: 2\r\n\r\nok")},
+        Gives("ok"), CookieStore::kMaxPerDomain);
+    {
+        std::vector<Answer> chain;
+        for (int i = 0; i < 14; ++i)
+            chain.push_back(
+                Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /" + std::to_string(i) + "\r\n" +
+                            CookieLines(std::string(1, static_cast<char>('A' + i)), 1, 2000, true) +
+                            "Content-Length: 0\r\n\r\n"));
+        chain.push_back(Answer::Raw(okAnswer));
+        add("14 redirects of 2000 new cookies each", chain, Gives("ok"), CookieStore::kMaxPerDomain);
+    }
 
     add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
@@ -153,6 +232,16 @@ std::vector<HostileCase> Cases()
         add("interim answers without end", {endless.EndWith(Ending::Hold)},
             Fails(TimeLimit, "header time limit"));
     }
+    {
+        // More than the header time limit lets through: the limit ends it
+        // however many answers each read brings.
+        const auto burst = std::make_shared<const std::string>(InterimBurst(1 << 20));
+        Answer answer = Answer::Raw(burst);
+        for (int i = 0; i < 511; ++i)
+            answer.Then(burst);
+        add("512 MB of interim answers in a burst", {answer.EndWith(Ending::Hold)},
+            Fails(TimeLimit, "header time limit"));
+    }
     add("interim answer, then close", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n")},
         Fails(Framing, "answer cut short"));
 
@@ -181,7 +270,8 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     LoopbackServer server;
     for (const Answer& answer : GetParam().answers)
         server.Enqueue(answer);
-    TMyHttp http(nullptr, kShortLimits);
+    CookieStore cookies;
+    TMyHttp http(&cookies, kShortLimits);
 
     AllocationWatch::Reset();
     const auto started = std::chrono::steady_clock::now();
@@ -197,6 +287,7 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     }
     EXPECT_LT(took, 5s);
     EXPECT_LT(largest, kAllocationBound);
+    EXPECT_EQ(cookies.Size(), GetParam().cookies);
 }
 
 std::string CaseName(const testing::TestParamInfo<HostileCase>& info)
@@ -241,6 +332,31 @@ TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
     EXPECT_EQ(http.LastError().text, "header time limit");
     EXPECT_GE(took, 1400ms);
     EXPECT_LT(took, 4s);
+}
+
+TEST(HostileServer, CancelEndsAFloodOfInterimAnswersAtOnce)
+{
+    // Interim answers of 30,000 new cookies each, without end: a cancel comes
+    // through between two of them, whatever the buffer still holds.
+    LoopbackServer server;
+    const auto flood = std::make_shared<const std::string>(FloodedInterimAnswers(20, true));
+    Answer endless = Answer::Raw(flood);
+    for (int i = 0; i < 1000; ++i)
+        endless.Then(flood);
+    server.Enqueue(endless.EndWith(Ending::Hold));
+    const auto cancel = std::make_shared<FetchCancel>();
+    TMyHttp http(nullptr, HttpLimits{60s, 60s, 60s});
+    http.SetCancel(cancel);
+
+    auto page = std::async(std::launch::async, [&] { return http.GetPage(server.Url()); });
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    std::this_thread::sleep_for(300ms); // well into the flood
+    const auto cancelled = std::chrono::steady_clock::now();
+    cancel->Cancel();
+    ASSERT_EQ(page.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+    EXPECT_EQ(page.get(), "");
+    EXPECT_EQ(http.LastError().failure, FetchFailure::Cancelled);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include "CookieStore.h"
@@ -59,6 +61,47 @@ TEST(PageFetchTest, AStoppedFetchLeavesNoSocketOperationInFlight)
         io.run_for(2s);
         EXPECT_TRUE(io.stopped());
     }
+}
+
+// A connection made just as the connect time limit runs out is a connection:
+// the fetch goes on and gives the body. The two completions are made to meet
+// in one pass of the context by keeping its thread busy while both happen.
+// How: a lookup of the test's own follows the fetch's on the context's one
+// lookup thread, so its completion comes right behind the fetch's, before the
+// context looks at its sockets and timers again; it then sleeps past the time
+// limit, while the loopback connection completes. The next look finds the
+// connection done and the timer expired, the connection first.
+TEST(PageFetchTest, AConnectCompletingAsItsTimerFiresSucceeds)
+{
+    constexpr auto kConnectLimit = 1000ms;
+    LoopbackServer server;
+    server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    boost::asio::io_context io(1);
+    CookieStore cookies;
+    PageFetch fetch(io, cookies, HttpLimits{kConnectLimit, 60s, 60s});
+    const auto address = HttpAddress::Parse(server.Url());
+    ASSERT_TRUE(address);
+
+    boost::asio::ip::tcp::resolver resolver(io);
+    const auto started = std::chrono::steady_clock::now();
+    bool slept = false;
+    // Runs once Run has started the fetch's lookup.
+    boost::asio::post(io, [&] {
+        resolver.async_resolve("127.0.0.1", "80", boost::asio::ip::tcp::resolver::numeric_host,
+                               [&](const boost::system::error_code&, const auto&) {
+                                   // The fetch's lookup has completed, its connect is under way.
+                                   slept = !fetch.Resolving();
+                                   std::this_thread::sleep_until(started + kConnectLimit + 300ms);
+                               });
+    });
+    // Holds the thread until both lookups are done, so that their completions
+    // are queued together.
+    boost::asio::post(io, [] { std::this_thread::sleep_for(200ms); });
+
+    const auto body = fetch.Run(*address);
+    EXPECT_TRUE(slept);
+    ASSERT_TRUE(body) << fetch.Error().text;
+    EXPECT_EQ(*body, "ok");
 }
 
 } // namespace
