@@ -336,7 +336,11 @@ private slots:
 
     void pastureClickWhileTheFarmReaderFills()
     {
-        constexpr int farmRows = 4000;
+        // The held pasture download has to outlast the whole farm fill, and the
+        // fetcher gives up on a silent server after 30 s: a short catalogue
+        // keeps the fill far below that even on a loaded machine under
+        // ThreadSanitizer, where 4,000 rows once took longer.
+        constexpr int farmRows = 400;
         server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, farmRows));
         server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         server->Hold("/mcitem.txt");
