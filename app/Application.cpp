@@ -2,15 +2,18 @@
 
 #include <utility>
 
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QWidget>
 
 #include "AnsiText.h"
+#include "ModelThread.h"
 #include "Resources.h"
 
 namespace {
@@ -66,7 +69,26 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setWindowIcon(programIcon);
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    WaitForLoads();
+}
+
+// When the window goes, its loads' downloads are cancelled and their hand-offs
+// dropped, so their workers end within moments, but each worker's end still
+// comes back to this thread, which deletes it. A thread that ends while the
+// application object is being torn down posts into an event queue and a
+// dispatcher on their way out, and Qt wants every thread done before that
+// object goes. A worker still busy after the grace period (converting a huge
+// text) is left to the process's end, which nothing else waits for.
+void TApplication::WaitForLoads()
+{
+    QTimer grace;
+    grace.setSingleShot(true);
+    grace.start(kLoadGrace);
+    while (TModelThread::LiveCount() > 0 && grace.isActive())
+        processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -13,6 +14,9 @@
 // report through RunHandler (HandlerGuard.h) before their error can reach Qt's
 // widget code, which is built without exceptions and would skip its clean-up;
 // notify() is the last resort for everything else.
+//
+// Its destruction waits a short while for the load workers still alive, so
+// that none ends while the application object is being torn down.
 class TApplication final : public QApplication
 {
     Q_OBJECT
@@ -41,6 +45,10 @@ public:
     static int HintPause();
     static int HintHidePause();
 
+    // How long the application object's end waits for the load workers.
+    static constexpr std::chrono::milliseconds kLoadGrace{2000};
+
 private:
     bool showHint(QObject* receiver, QEvent* event);
+    void WaitForLoads();
 };

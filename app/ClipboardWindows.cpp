@@ -1,13 +1,22 @@
 #include "ClipboardWindows.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+#include <QString>
+
+#include "AnsiText.h"
+
 namespace {
 
 constexpr const char* kCannotOpen = "Cannot open clipboard";
+
+// The locale of the code page 936 text: Chinese (PRC).
+constexpr LCID kChinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
 
 class ClipboardLock final
 {
@@ -30,6 +39,28 @@ private:
 struct GlobalFreeDeleter
 {
     void operator()(void* memory) const noexcept { GlobalFree(memory); }
+};
+
+using GlobalMemory = std::unique_ptr<void, GlobalFreeDeleter>;
+
+// A movable block holding a copy of `size` bytes, as the clipboard takes data.
+GlobalMemory GlobalCopy(const void* data, std::size_t size)
+{
+    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!memory)
+        throw std::bad_alloc();
+    void* bytes = GlobalLock(memory.get());
+    if (!bytes)
+        throw std::bad_alloc();
+    std::memcpy(bytes, data, size);
+    GlobalUnlock(memory.get());
+    return memory;
+}
+
+struct ClipboardEntry
+{
+    UINT format;
+    GlobalMemory memory;
 };
 
 class MessageOnlyWindow final
@@ -62,25 +93,34 @@ HWND ClipboardOwnerWindow()
     return window.get();
 }
 
+// Windows makes Unicode out of CF_TEXT with the code page of the input
+// language active at the copy, which turns the Chinese text into mojibake
+// under any other keyboard. So the copy names its own Unicode text, the one
+// the window shows, and its locale, beside the code page 936 bytes that
+// programs reading CF_TEXT take as they are.
 void PutOnClipboard(const std::string& ansi, ClipboardDataSetter setData)
 {
+    const QString unicode = QString::fromStdString(AnsiToUtf8(ansi));
+    std::array<ClipboardEntry, 3> entries{{
+        {CF_TEXT, GlobalCopy(ansi.c_str(), ansi.size() + 1)},
+        {CF_UNICODETEXT,
+         GlobalCopy(unicode.utf16(), (static_cast<std::size_t>(unicode.size()) + 1) * sizeof(char16_t))},
+        {CF_LOCALE, GlobalCopy(&kChinesePrc, sizeof kChinesePrc)},
+    }};
     const ClipboardLock lock(ClipboardOwnerWindow());
     if (!lock.isOpen())
         throw std::runtime_error(kCannotOpen);
-    std::unique_ptr<void, GlobalFreeDeleter> memory(GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
-    if (!memory)
-        throw std::bad_alloc();
-    void* bytes = GlobalLock(memory.get());
-    if (!bytes)
-        throw std::bad_alloc();
-    std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
-    GlobalUnlock(memory.get());
     EmptyClipboard();
-    // Once accepted, the memory belongs to the clipboard. A refusal leaves the
-    // clipboard empty, which the user must learn: no success status follows.
-    if (!setData(CF_TEXT, memory.get()))
-        throw std::runtime_error(kCannotOpen);
-    memory.release();
+    for (ClipboardEntry& entry : entries) {
+        // A refusal must reach the user as the error, never as a success
+        // status, and leaves no half of the copy behind.
+        if (!setData(entry.format, entry.memory.get())) {
+            EmptyClipboard();
+            throw std::runtime_error(kCannotOpen);
+        }
+        // Once accepted, the memory belongs to the clipboard.
+        entry.memory.release();
+    }
 }
 
 void PutOnClipboard(const std::string& ansi)

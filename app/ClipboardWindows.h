@@ -9,7 +9,7 @@
 
 #include "Clipboard.h"
 
-// The step that hands the text's memory to the clipboard, SetClipboardData
+// The step that hands each format's memory to the clipboard, SetClipboardData
 // itself unless a test stands in a refusal.
 using ClipboardDataSetter = HANDLE(WINAPI*)(UINT format, HANDLE memory);
 

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The clipboard as another program would paste from it: the CF_TEXT bytes on
-// Windows (read back through the code page), the desktop clipboard's text
-// elsewhere.
+// Windows (read back through the code page) and its Unicode text and locale,
+// the desktop clipboard's text elsewhere.
 #ifdef _WIN32
 #include <string>
 
@@ -29,6 +29,39 @@ inline std::string ClipboardAnsiText()
 inline QString ClipboardText()
 {
     return QString::fromStdString(AnsiToUtf8(ClipboardAnsiText()));
+}
+
+// What a program that pastes Unicode reads: CF_UNICODETEXT, which Windows
+// makes out of CF_TEXT when a copy puts none of its own.
+inline QString ClipboardUnicodeText()
+{
+    if (!OpenClipboard(nullptr))
+        return QStringLiteral("<clipboard busy>");
+    QString text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = QString::fromUtf16(units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The locale the clipboard's text is in (CF_LOCALE); 0 when it has none.
+inline LCID ClipboardLocale()
+{
+    if (!OpenClipboard(nullptr))
+        return 0;
+    LCID locale = 0;
+    if (HANDLE data = GetClipboardData(CF_LOCALE)) {
+        if (const auto* value = static_cast<const LCID*>(GlobalLock(data))) {
+            locale = *value;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return locale;
 }
 
 inline void SetClipboardText(const QString& text)

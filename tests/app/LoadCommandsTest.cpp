@@ -91,28 +91,61 @@ constexpr int kPastureFirst = 900'001;
 // The program's own start and end, driven from a separate process so that the
 // test sees how the process ends: "hanging" closes the window while the farm
 // download waits for an answer that never comes; "filling" closes it while the
-// farm reader fills the list, then prints how many rows the list holds.
+// farm reader fills the list. It prints how many rows the list held and, once
+// the application object has gone, how many workers outlived it.
 int RunProgram(std::string_view mode, const char* farmAddress)
 {
     int argc = 1;
     char name[] = "LoadCommandsTest";
     char* argv[] = {name, nullptr};
-    TApplication application(argc, argv);
-    TForm2 Form2;
-    Form2.show();
-    Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
-    Form2.Button37->click();
-    if (mode == "hanging") {
-        QTimer::singleShot(300, &Form2, &QWidget::close);
-    } else {
-        QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
-            if (Form2.ListModel->rowCount() == 1)
-                QMetaObject::invokeMethod(&Form2, &QWidget::close, Qt::QueuedConnection);
-        });
+    {
+        TApplication application(argc, argv);
+        TForm2 Form2;
+        Form2.show();
+        Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
+        Form2.Button37->click();
+        if (mode == "hanging") {
+            QTimer::singleShot(300, &Form2, &QWidget::close);
+        } else {
+            QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
+                if (Form2.ListModel->rowCount() == 1)
+                    QMetaObject::invokeMethod(&Form2, &QWidget::close, Qt::QueuedConnection);
+            });
+        }
+        application.exec();
+        std::printf("rows %d\n", Form2.ListModel->rowCount());
     }
-    application.exec();
-    std::printf("rows %d\n", Form2.ListModel->rowCount());
+    std::printf("workers %d\n", TModelThread::LiveCount());
     return 0;
+}
+
+// Runs the program above to its end; what it prints on standard error is kept
+// for the report.
+QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors)
+{
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--program"), mode, QString::fromStdString(farmAddress)});
+    // Far longer than the program's own wait for its workers, for slow sanitizer runs.
+    if (!program.waitForFinished(60'000)) {
+        program.kill();
+        program.waitForFinished();
+        errors = "did not end\n" + program.readAllStandardError();
+        return {};
+    }
+    errors = program.readAllStandardError();
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        errors += "\nexit status " + QByteArray::number(program.exitStatus()) + ", code " +
+                  QByteArray::number(program.exitCode());
+    return program.readAllStandardOutput().trimmed();
+}
+
+// A sanitizer's report or Qt's complaint about a thread outliving the
+// application, in what the program wrote to standard error.
+bool ReportsAFault(const QByteArray& errors)
+{
+    return errors.contains("Sanitizer") || errors.contains("runtime error") || errors.contains("QThread") ||
+           errors.contains("exit status") || errors.contains("did not end");
 }
 
 } // namespace
@@ -303,7 +336,11 @@ private slots:
 
     void pastureClickWhileTheFarmReaderFills()
     {
-        constexpr int farmRows = 4000;
+        // The held pasture download has to outlast the whole farm fill, and the
+        // fetcher gives up on a silent server after 30 s: a short catalogue
+        // keeps the fill far below that even on a loaded machine under
+        // ThreadSanitizer, where 4,000 rows once took longer.
+        constexpr int farmRows = 400;
         server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, farmRows));
         server->Serve("/mcitem.txt", PastureCatalogue(kPastureFirst, 8));
         server->Hold("/mcitem.txt");
@@ -333,35 +370,32 @@ private slots:
         QCOMPARE(ListIds(*form), remainingFarmRows + Ids(kPastureFirst, 8));
     }
 
+    // The worker of a load cancelled by the window's going ends while the
+    // program ends: the program waits for it, so nothing of it is left once
+    // the application object has gone, and the sanitizers have nothing to say.
     void closingWhileADownloadHangsEndsTheProgram()
     {
         server->Hold("/farm.xml");
 
-        QProcess program;
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--program"), QStringLiteral("hanging"),
-                       QString::fromStdString(server->Url("/farm.xml"))});
+        QByteArray errors;
         // The server never answers and the fetcher's own limits are far longer
-        // than this: the program has to end without the download.
-        QVERIFY(program.waitForFinished(10'000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        // than the program's wait: the program has to end without the download.
+        const QByteArray printed =
+            RunProgramToEnd(QStringLiteral("hanging"), server->Url("/farm.xml"), errors);
+        QVERIFY2(!ReportsAFault(errors), errors.constData());
+        QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
         QCOMPARE(server->Requested("/farm.xml"), 1);
-        QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("rows 0"));
     }
 
     void closingDuringAFillLetsItFinish()
     {
         server->Serve("/farm.xml", FarmCatalogue(kFarmFirst, 2000));
 
-        QProcess program;
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--program"), QStringLiteral("filling"),
-                       QString::fromStdString(server->Url("/farm.xml"))});
-        QVERIFY(program.waitForFinished(30'000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("rows 2000"));
+        QByteArray errors;
+        const QByteArray printed =
+            RunProgramToEnd(QStringLiteral("filling"), server->Url("/farm.xml"), errors);
+        QVERIFY2(!ReportsAFault(errors), errors.constData());
+        QCOMPARE(printed, QByteArray("rows 2000\nworkers 0"));
     }
 
 private:

@@ -1,6 +1,6 @@
 // The window's Windows pieces against the system itself: the copy commands'
-// CF_TEXT bytes, a clipboard that another program holds or that refuses the
-// text, and the community link through the shell's "open".
+// CF_TEXT bytes and Unicode text, a clipboard that another program holds or
+// that refuses the copy, and the community link through the shell's "open".
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,10 +89,33 @@ private:
     std::thread thread_;
 };
 
-HANDLE WINAPI RefuseClipboardData(UINT, HANDLE)
+// A clipboard that refuses one format and takes the others.
+template <UINT refused> HANDLE WINAPI RefuseClipboardData(UINT format, HANDLE memory)
 {
+    if (format != refused)
+        return SetClipboardData(format, memory);
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
+}
+
+ClipboardDataSetter RefusingSetter(UINT refused)
+{
+    switch (refused) {
+    case CF_TEXT:
+        return &RefuseClipboardData<CF_TEXT>;
+    case CF_UNICODETEXT:
+        return &RefuseClipboardData<CF_UNICODETEXT>;
+    default:
+        return &RefuseClipboardData<CF_LOCALE>;
+    }
+}
+
+constexpr LCID kChinesePrc = 0x0804;
+constexpr WORD kEnglishUs = 0x0409;
+
+WORD InputLanguage()
+{
+    return LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)));
 }
 
 } // namespace
@@ -105,8 +129,10 @@ private slots:
     void cleanup();
 
     void copiesPlaceTheCellBytesAsText();
+    void copiesPasteAsChineseUnderAnEnglishInputLanguage();
     void aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus();
-    void aRefusedTextGivesTheSameError();
+    void aRefusedFormatGivesTheSameError_data();
+    void aRefusedFormatGivesTheSameError();
     void openLinkHandsTheAddressToTheShell();
 
 private:
@@ -161,6 +187,33 @@ void WindowsPlatformTest::copiesPlaceTheCellBytesAsText()
     QCOMPARE(shown, QStringList{});
 }
 
+// Windows makes Unicode out of CF_TEXT with the code page of the input
+// language active at the copy: under an English keyboard the Chinese names
+// would paste as mojibake, unless the copy brings its own Unicode text.
+void WindowsPlatformTest::copiesPasteAsChineseUnderAnEnglishInputLanguage()
+{
+    const HKL previous = GetKeyboardLayout(0);
+    const auto restore = qScopeGuard([previous] { ActivateKeyboardLayout(previous, 0); });
+    QVERIFY(LoadKeyboardLayoutW(L"00000409", KLF_ACTIVATE) != nullptr);
+    QCOMPARE(InputLanguage(), kEnglishUs);
+
+    selectRow(0);
+    form->N2Click();
+    QCOMPARE(ClipboardUnicodeText(), QStringLiteral("农场套装"));
+    QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()),
+             QByteArray::fromStdString(Utf8ToAnsi("农场套装")));
+    QCOMPARE(ClipboardLocale(), kChinesePrc);
+    form->N3Click();
+    QCOMPARE(ClipboardUnicodeText(), QStringLiteral("稻草人·秋"));
+    QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()),
+             QByteArray::fromStdString(Utf8ToAnsi("稻草人·秋")));
+    QCOMPARE(ClipboardLocale(), kChinesePrc);
+    form->ListView1DblClick();
+    QCOMPARE(ClipboardUnicodeText(), QStringLiteral("10001"));
+    QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()), QByteArray("10001"));
+    QCOMPARE(shown, QStringList{});
+}
+
 // Through the menu item's binding, where an escaping error reaches the box.
 void WindowsPlatformTest::aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus()
 {
@@ -179,19 +232,32 @@ void WindowsPlatformTest::aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus()
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("套装名称(other)已经复制到剪贴板"));
 }
 
-// After EmptyClipboard the text is gone; a refusal to take the new one must
-// still reach the user as the error box, never as a success status.
-void WindowsPlatformTest::aRefusedTextGivesTheSameError()
+// After EmptyClipboard the old text is gone; a refusal of any of the copy's
+// formats must still reach the user as the error box, never as a success
+// status, and leaves no half of the copy on the clipboard.
+void WindowsPlatformTest::aRefusedFormatGivesTheSameError_data()
 {
+    QTest::addColumn<uint>("refused");
+    QTest::newRow("text") << uint{CF_TEXT};
+    QTest::newRow("Unicode text") << uint{CF_UNICODETEXT};
+    QTest::newRow("locale") << uint{CF_LOCALE};
+}
+
+void WindowsPlatformTest::aRefusedFormatGivesTheSameError()
+{
+    QFETCH(uint, refused);
     try {
-        PutOnClipboard("10001", &RefuseClipboardData);
-        QFAIL("a refused text was reported as copied");
+        PutOnClipboard("10001", RefusingSetter(refused));
+        QFAIL("a refused copy was reported as copied");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Cannot open clipboard"));
     }
+    QVERIFY(!IsClipboardFormatAvailable(CF_TEXT));
+    QVERIFY(!IsClipboardFormatAvailable(CF_UNICODETEXT));
     // The clipboard was closed on the way out and takes the next text.
     PutOnClipboard("10003");
     QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()), QByteArray("10003"));
+    QCOMPARE(ClipboardUnicodeText(), QStringLiteral("10003"));
 }
 
 // The shell's "open" of a batch file, standing in for a web address: the
