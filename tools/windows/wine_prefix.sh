@@ -54,7 +54,8 @@ flock 8
 # from its top left while the outline measures it 3 x 5 near the baseline, so
 # a program that places glyphs by those measures (Qt does) shows colons,
 # periods and most digits cut away. The prefix gets the faces without their
-# strikes, drawn from the outlines at every size, as on Windows.
+# strikes: drawn from the outlines at every size, each glyph is drawn where
+# it is measured.
 outline_copy() {
     /usr/bin/python3 - "$1" "$2" <<'PY'
 import sys
@@ -87,8 +88,8 @@ make_prefix() {
         { echo "wine_prefix: Debian's python3-fonttools is missing (run_windows_tests.sh installs it)" >&2; exit 1; }
     local fonts_dir=$prefix/drive_c/windows/Fonts
     mkdir -p "$fonts_dir"
-    local registry
     registry=$(mktemp)
+    trap 'rm -f "$registry" "$registry.utf16"' EXIT
     {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
         printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
@@ -128,7 +129,6 @@ make_prefix() {
     # Wine's drive Z: is the root of the file system.
     "$wine" regedit /S "Z:${registry//\//\\}.utf16" </dev/null >/dev/null 2>&1 8>&-
     "$wineserver" -w
-    rm -f "$registry" "$registry.utf16"
     echo "wine prefix: 宋体 and SimSun stand for $first_face"
     touch "$stamp"
 }
