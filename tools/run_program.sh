@@ -15,84 +15,45 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-run
 
+source tools/lib.sh
 bash tools/install_packages.sh
-
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-# Polls until the command succeeds, for at most $1 seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        if ((tries <= 0)); then
-            return 1
-        fi
-        sleep 0.1
-    done
-}
+trap stop_started EXIT
 
 mkdir -p "$build"
-port_file=$build/sample_server.port
-server_log=$build/sample_server.log
-rm -f "$port_file"
-python3 tools/sample_server.py --port-file "$port_file" >/dev/null 2>"$server_log" &
-pids+=($!)
-wait_for 10 test -s "$port_file" || { echo "the sample server did not start" >&2; exit 1; }
-port=$(<"$port_file")
-base=http://127.0.0.1:$port
-echo "sample catalogues served at $base"
+start_sample_server "$build"
+echo "sample catalogues served at $sample_base"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_WITH_BENCH=OFF \
-    -DVELKOR_FARM_ADDRESS="$base/happyfarm/data/data_zh_CN_v_252.xml" \
-    -DVELKOR_PASTURE_ADDRESS="$base/mcitem.txt"
+    -DVELKOR_FARM_ADDRESS="$sample_base/happyfarm/data/data_zh_CN_v_252.xml" \
+    -DVELKOR_PASTURE_ADDRESS="$sample_base/mcitem.txt"
 cmake --build "$build" --target VelkorHelp -j 2
 program=$build/app/VelkorHelp
 
 if [[ -n "${DISPLAY:-}" ]]; then
     "$program" &
-    pids+=($!)
-    wait "${pids[-1]}"
+    started_pids+=($!)
+    wait "${started_pids[-1]}"
     exit 0
 fi
 
 # No display: a virtual one, driven by xdotool.
-display_file=$build/xvfb.display
-rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$display_file" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(<"$display_file")
+start_display
 
 "$program" >"$build/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
+started_pids+=("$program_pid")
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name 'Morvane' | head -n 1)
-[[ -n "$window" ]] || { echo "the program's window did not appear" >&2; exit 1; }
+window=$(find_window 'Morvane')
 sleep 1
-
-requests() { grep -c "GET $1 " "$server_log" || true; }
 
 # The load buttons sit on the tab page (at 2,2 below the 18-pixel tab strip):
 # "获取农场" at 362,18 and "获取牧场" at 428,18, each 61 x 25. Click their middles.
 click_and_wait() {
     local x=$1 y=$2 path=$3 shot=$4
     local before
-    before=$(requests "$path")
+    before=$(sample_requests "$build" "$path")
     xdotool mousemove --window "$window" "$x" "$y" click 1
-    wait_for 20 test "$(requests "$path")" -gt "$before" || { echo "no request for $path" >&2; exit 1; }
+    wait_for 20 sample_requested "$build" "$path" "$before" || { echo "no request for $path" >&2; exit 1; }
     # The list fills within moments of the download; give it time to paint.
     sleep 2
     import -window "$window" "$shot"

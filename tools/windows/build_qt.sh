@@ -18,6 +18,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../lib.sh
+source "$here/../lib.sh"
 toolchain=$here/mingw-w64-x86_64.cmake
 cache=${VELKOR_CACHE:-/var/cache/velkor}
 jobs=${VELKOR_QT_JOBS:-2}
@@ -92,19 +94,9 @@ fi
 
 started=$(date +%s)
 
-packages=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    cmake ninja-build perl dpkg-dev xz-utils
-    qt6-base-dev qt6-base-dev-tools
-)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
+ensure_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+    cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools
 sources_list=/etc/apt/sources.list.d/velkor-bookworm-src.sources
-need_update=0
 if [[ ! -f $sources_list ]]; then
     # apt-get source needs a deb-src entry; Debian's images ship none.
     cat >"$sources_list" <<'EOF'
@@ -114,15 +106,7 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-    need_update=1
-fi
-export DEBIAN_FRONTEND=noninteractive
-if ((${#missing[@]})) || ((need_update)); then
     apt-get update
-fi
-if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)

@@ -6,7 +6,10 @@
 # --dlls names the folders of the DLLs the program loads (the cross-built
 # Qt, the mingw runtime); they go on the program's search path. The prefix is
 # $WINEPREFIX, else build-windows/wineprefix beside the program's build, made
-# ready on first use. Qt Test programs get no console under wine and send
+# ready on first use, and its wine server is started before the program when
+# it is not running (wine_prefix.sh): a server that the program started would
+# keep the program's output, and so CTest's wait for the test, open for as long
+# as any other suite runs. Qt Test programs get no console under wine and send
 # their log to the debugger, so they write it to a file ("-o file,txt"),
 # which is printed here after the run.
 set -euo pipefail

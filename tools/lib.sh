@@ -1,0 +1,117 @@
+# shellcheck shell=bash disable=SC2034
+# The set-up, run and test scripts' shared pieces; sourced, never run:
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"        (tools/)
+#   source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"     (tools/windows/)
+# A script that starts processes through it ends them with `trap stop_started EXIT`
+# (or calls stop_started from its own EXIT trap).
+
+# The Chinese faces: the Linux program finds them through fontconfig, and the
+# wine prefix registers them in this order, the Song (Ming) face first, since
+# 宋体 stands for it there (tools/windows/wine_prefix.sh).
+velkor_font_packages=(fonts-arphic-uming fonts-wqy-microhei)
+
+# package_installed <package>: whether dpkg has it installed.
+package_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# ensure_packages <package>...: installs with apt those not installed yet (as
+# root); touches apt not at all when every one is there.
+ensure_packages() {
+    local package missing=()
+    for package in "$@"; do
+        package_installed "$package" || missing+=("$package")
+    done
+    if ((${#missing[@]})); then
+        echo "installing: ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# wait_for <seconds> <command...>: runs the command every 0.1 s until it
+# succeeds; fails when it has not within <seconds>.
+wait_for() {
+    local tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        if ((tries <= 0)); then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# The processes started through these functions (and any a script adds),
+# ended by stop_started.
+started_pids=()
+stop_started() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    started_pids=()
+}
+
+# start_display: a virtual X display (Xvfb, 1024 x 768, 96 dpi) for the rest of
+# the script, in DISPLAY.
+start_display() {
+    local display_file
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    started_pids+=($!)
+    if ! wait_for 10 test -s "$display_file"; then
+        rm -f "$display_file"
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    DISPLAY=:$(<"$display_file")
+    export DISPLAY
+    rm -f "$display_file"
+}
+
+# find_window <caption>: prints the id of the first visible window whose
+# caption matches; fails when none has appeared within 30 s.
+find_window() {
+    local window
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    if [[ -z $window ]]; then
+        echo "no window named \"$1\" appeared within 30 s" >&2
+        return 1
+    fi
+    echo "$window"
+}
+
+# start_sample_server <folder>: serves resources/samples/ (tools/sample_server.py)
+# on a free port of 127.0.0.1, logging its requests to <folder>/sample_server.log;
+# sets sample_base to http://127.0.0.1:<port>.
+start_sample_server() {
+    local folder=$1
+    local tools
+    tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    rm -f "$folder/sample_server.port"
+    python3 "$tools/sample_server.py" --port-file "$folder/sample_server.port" \
+        >/dev/null 2>"$folder/sample_server.log" &
+    started_pids+=($!)
+    if ! wait_for 10 test -s "$folder/sample_server.port"; then
+        echo "the sample server did not start" >&2
+        return 1
+    fi
+    sample_base=http://127.0.0.1:$(<"$folder/sample_server.port")
+}
+
+# sample_requests <folder> <path>: how many times the sample server started by
+# start_sample_server <folder> has been asked for <path>.
+sample_requests() {
+    grep -c "GET $2 " "$1/sample_server.log" || true
+}
+
+# sample_requested <folder> <path> [<count>]: whether it has been asked for
+# <path> more than <count> times (0 unless given); for wait_for.
+sample_requested() {
+    (($(sample_requests "$1" "$2") > ${3:-0}))
+}
