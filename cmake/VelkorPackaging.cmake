@@ -34,10 +34,12 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # What the libraries do not say: Qt's X11 and Wayland platform plugins, and
     # the Chinese faces the window's 宋体 falls back to, the same ones the
-    # set-up script installs for the Linux build.
-    file(READ "${PROJECT_SOURCE_DIR}/tools/install_packages.sh" _velkor_setup)
-    string(REGEX MATCHALL "fonts-[a-z0-9-]+" _velkor_fonts "${_velkor_setup}")
-    list(REMOVE_DUPLICATES _velkor_fonts)
+    # set-up script installs for the Linux build (the scripts' font list).
+    file(STRINGS "${PROJECT_SOURCE_DIR}/tools/lib.sh" _velkor_font_line REGEX "^velkor_font_packages=\\(")
+    string(REGEX MATCHALL "fonts-[a-z0-9-]+" _velkor_fonts "${_velkor_font_line}")
+    if(NOT _velkor_fonts)
+        message(FATAL_ERROR "tools/lib.sh names no font packages (velkor_font_packages)")
+    endif()
     list(JOIN _velkor_fonts ", " _velkor_fonts)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${_velkor_fonts}")
 endif()
