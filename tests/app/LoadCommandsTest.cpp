@@ -137,7 +137,8 @@ QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, 
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         errors += "\nexit status " + QByteArray::number(program.exitStatus()) + ", code " +
                   QByteArray::number(program.exitCode());
-    return program.readAllStandardOutput().trimmed();
+    // The C runtime on Windows ends the printed lines with CR LF.
+    return program.readAllStandardOutput().replace("\r\n", "\n").trimmed();
 }
 
 // A sanitizer's report or Qt's complaint about a thread outliving the

@@ -6,6 +6,23 @@
 
 namespace {
 
+// Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about
+// "text" + std::to_string(n) once it is inlined.
+std::string Numbered(const char* prefix, int n)
+{
+    std::string text(prefix);
+    text += std::to_string(n);
+    return text;
+}
+
+std::string NumberedCookie(int n)
+{
+    std::string text = Numbered("c", n);
+    text += '=';
+    text += std::to_string(n);
+    return text;
+}
+
 struct CookieCase
 {
     const char* name;
@@ -92,11 +109,14 @@ TEST(CookieStore, ADomainKeepsItsNewestCookies)
     CookieStore store;
     store.Store("other=1", "g", "/");
     for (int i = 0; i < 60; ++i)
-        store.Store("c" + std::to_string(i) + "=" + std::to_string(i), "h", "/");
+        store.Store(NumberedCookie(i), "h", "/");
     EXPECT_EQ(store.Size(), CookieStore::kMaxPerDomain + 1);
     std::string expected;
-    for (int i = 10; i < 60; ++i)
-        expected += (expected.empty() ? "" : "; ") + ("c" + std::to_string(i) + "=" + std::to_string(i));
+    for (int i = 10; i < 60; ++i) {
+        if (!expected.empty())
+            expected += "; ";
+        expected += NumberedCookie(i);
+    }
     EXPECT_EQ(store.HeaderFor("h", "/"), expected);
 
     // A new value keeps the cookie's age and takes no room; a new cookie
@@ -120,7 +140,7 @@ TEST(CookieStore, TheWholeStoreKeepsItsNewestCookies)
                      "p=16, q=17, r=18, s=19, t=20, u=21, v=22, w=23, x=24, y=25, z=26, A=27, B=28, C=29, "
                      "D=30, E=31, F=32, G=33, H=34, I=35, J=36, K=37, L=38, M=39, N=40, O=41, P=42, "
                      "Q=43, R=44, S=45, T=46, U=47, V=48, W=49, X=50",
-                     "h" + std::to_string(host), "/");
+                     Numbered("h", host), "/");
     EXPECT_EQ(store.Size(), CookieStore::kMaxCookies);
     // 5,000 cookies came, 50 a host: the first 40 hosts' are gone, the last 60's all there.
     EXPECT_EQ(store.HeaderFor("h39", "/"), "");
