@@ -58,8 +58,14 @@ for ((i = 0; i + 1 < ${#args[@]}; i++)); do
 done
 [[ -z $log ]] || rm -f "$log"
 
+# The program's streams go to a file, printed once it has ended: a process
+# that wine starts on the program's behalf can inherit them and outlive it,
+# and would hold CTest's pipe, and so the suite, open as long as it lives.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 status=0
-/usr/lib/wine/wine64 "$program" "$@" || status=$?
+/usr/lib/wine/wine64 "$program" "$@" >"$output" 2>&1 </dev/null || status=$?
+cat "$output"
 if [[ -n $log ]]; then
     if [[ -f $log ]]; then
         cat "$log"
