@@ -1,7 +1,6 @@
 #include "CatalogueCommand.h"
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "AnsiText.h"
-#include "CatalogueReader.h"
+#include "CatalogueRows.h"
 #include "CatalogueSource.h"
 #include "CatalogueWriter.h"
 #include "CommandLine.h"
@@ -24,15 +23,6 @@ constexpr std::string_view kProgram = "velkor-catalogue: ";
 // events run between records; here there are none.
 void NoEvents() {}
 
-template <typename AddRow> void ReadRows(CatalogueKind kind, std::string_view text, AddRow&& addRow)
-{
-    const std::function<void(CatalogueRow)> add = std::forward<AddRow>(addRow);
-    if (kind == CatalogueKind::Farm)
-        ReadFarmRows(text, NoEvents, add);
-    else
-        ReadPastureRows(text, NoEvents, add);
-}
-
 int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const std::string source = options.source.empty() ? DefaultAddress(options.kind) : options.source;
@@ -42,27 +32,27 @@ int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std:
         return kExitFailure;
     }
 
-    // The same steps as a load: the farm text is converted all or nothing,
-    // over the bytes it was read into; the pasture text is read as they came.
-    if (options.kind == CatalogueKind::Farm) {
-        const std::optional<std::size_t> converted = Utf8ToAnsiInPlace(loaded.Bytes());
-        if (!converted) {
-            err << kProgram << (source == "-" ? "standard input" : source)
-                << ": the farm catalogue is not valid UTF-8\n";
-            return kExitFailure;
-        }
-        loaded.Truncate(*converted);
+    // The same steps as a load, over the bytes the catalogue was read into.
+    // Only a farm catalogue can be rejected.
+    const std::optional<std::size_t> prepared = PrepareCatalogueText(options.kind, loaded.Bytes());
+    if (!prepared) {
+        err << kProgram << (source == "-" ? "standard input" : source)
+            << ": the farm catalogue is not valid UTF-8\n";
+        return kExitFailure;
     }
+    loaded.Truncate(*prepared);
     const std::string_view text = loaded.Text();
 
     CatalogueWriter writer(options, out);
     if (!options.sortColumn) {
         // Rows go out as the reader finds them; nothing is kept.
         writer.Begin();
-        ReadRows(options.kind, text, [&writer](const CatalogueRow& row) { writer.Row(row); });
+        ReadCatalogueRows(options.kind, text, NoEvents,
+                          [&writer](const CatalogueRow& row) { writer.Row(row); });
     } else {
         std::vector<CatalogueRow> rows;
-        ReadRows(options.kind, text, [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
+        ReadCatalogueRows(options.kind, text, NoEvents,
+                          [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
         std::vector<std::size_t> order;
         try {
             order = SortOrder(rows, *options.sortColumn, options.sortSign);

@@ -392,9 +392,3 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         addRow(MakeRow<PastureTypeName>(id, desc, type, name, price, exp, validTime));
     }
 }
-
-std::string StatisticsCaption(std::size_t rowCount)
-{
-    // The caption's fixed parts are code page 936 bytes.
-    return "\xCD\xB3\xBC\xC6\xA3\xBA\xB9\xB2" + std::to_string(rowCount / 4) + "\xCC\xD7";
-}

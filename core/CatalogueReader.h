@@ -13,6 +13,3 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
                   const std::function<void(CatalogueRow)>& addRow);
 void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
                      const std::function<void(CatalogueRow)>& addRow);
-
-// "统计：共" + rows / 4 + "套", in code page 936.
-std::string StatisticsCaption(std::size_t rowCount);

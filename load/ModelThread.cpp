@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "AnsiText.h"
-#include "CatalogueReader.h"
+#include "CatalogueRows.h"
 #include "CatalogueTarget.h"
 #include "HandOffGate.h"
 #include "MyHttp.h"
@@ -68,38 +67,31 @@ void TModelThread::run()
 
 void TModelThread::Execute()
 {
-    const bool farm = Kind == CatalogueKind::Farm;
     TMyHttp http;
     http.SetCancel(gate_->Downloads());
-    FarmShown = farm;
-    if (farm)
-        Text = Utf8ToAnsiInPlace(http.GetPage(Url)).value_or(std::string()); // rejected: no rows
-    else
-        Text = http.GetPage(PastureAddress());
-    gate_->Run([this, farm](CatalogueTarget& target) {
-        if (farm)
-            FillFarm(target);
-        else
-            FillPasture(target);
-    });
+    FarmShown = Kind == CatalogueKind::Farm;
+    const std::string address = Kind == CatalogueKind::Farm ? Url : PastureAddress();
+    Text = PrepareCatalogueText(Kind, http.GetPage(address)).value_or(std::string()); // rejected: no rows
+    gate_->Run([this](CatalogueTarget& target) { Fill(target, Kind); });
 }
 
-// The row callbacks bind the reader's row by reference, so that it is moved
-// only into the window, not first into a parameter of their own.
 void TModelThread::FillFarm(CatalogueTarget& target)
 {
-    ReadFarmRows(
-        Text, [&target] { target.PumpMessages(); },
-        [&target](CatalogueRow&& row) { target.AppendRow(std::move(row)); });
-    target.SetStatistics(StatisticsCaption(target.RowCount()));
-    target.EnableLoadButton(CatalogueKind::Farm);
+    Fill(target, CatalogueKind::Farm);
 }
 
 void TModelThread::FillPasture(CatalogueTarget& target)
 {
-    ReadPastureRows(
-        Text, [&target] { target.PumpMessages(); },
+    Fill(target, CatalogueKind::Pasture);
+}
+
+// The row callback binds the reader's row by reference, so that it is moved
+// only into the window, not first into a parameter of its own.
+void TModelThread::Fill(CatalogueTarget& target, CatalogueKind kind)
+{
+    ReadCatalogueRows(
+        kind, Text, [&target] { target.PumpMessages(); },
         [&target](CatalogueRow&& row) { target.AppendRow(std::move(row)); });
     target.SetStatistics(StatisticsCaption(target.RowCount()));
-    target.EnableLoadButton(CatalogueKind::Pasture);
+    target.EnableLoadButton(kind);
 }

@@ -47,6 +47,7 @@ protected:
 
 private:
     void Execute();
+    void Fill(CatalogueTarget& target, CatalogueKind kind);
 
     std::shared_ptr<HandOffGate> gate_;
     static inline std::atomic<int> liveCount_{0};

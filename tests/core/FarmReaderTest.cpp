@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueReader.h"
+#include "CatalogueRows.h"
 #include "CatalogueTestSupport.h"
 
 namespace {
