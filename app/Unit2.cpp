@@ -35,6 +35,7 @@
 #include "RzStatusPane.h"
 #include "VelkorConfig.h"
 #include "ViewFlags.h"
+#include "ui_Unit2.h"
 
 namespace {
 
@@ -89,12 +90,25 @@ TForm2::LinkOpener& linkOpener()
     return opener;
 }
 
-} // namespace
-
-TForm2::TForm2(QWidget* parent) : QWidget(parent, kWindowKind)
+// The form's pictures come from the program's resources, which are loaded
+// before the form is set up.
+std::unique_ptr<Ui::Form2> SetUpForm(QWidget& window)
 {
     LoadResources();
-    setupUi(this);
+    auto form = std::make_unique<Ui::Form2>();
+    form->setupUi(&window);
+    return form;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent, kWindowKind), ui_(SetUpForm(*this)), RzPageControl1(ui_->RzPageControl1),
+      TabSheet6(ui_->TabSheet6), RzLabel1(ui_->RzLabel1), LabeledEdit9(ui_->LabeledEdit9),
+      ListView1(ui_->ListView1), Button37(ui_->Button37), Button1(ui_->Button1),
+      LabeledEdit1(ui_->LabeledEdit1), RzStatusBar1(ui_->RzStatusBar1), RzStatusPane1(ui_->RzStatusPane1),
+      RzStatusPane2(ui_->RzStatusPane2), N2(ui_->N2), N3(ui_->N3), ID1(ui_->ID1)
+{
     completeControls();
     bindEvents();
     RunHandler([this] { FormCreate(); });

@@ -1,39 +1,75 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QVariant>
 #include <QWidget>
 
 #include "CatalogueTarget.h"
-#include "ui_Unit2.h"
 
+class QAction;
 class QMenu;
+class QPushButton;
 class CatalogueModel;
 class ListRefreshThrottle;
 struct CatalogueRow;
 class TImageList;
+class TLabeledEdit;
+class TListView;
+class TRzLabel;
 class TRzMenuController;
+class TRzPageControl;
+class TRzStatusBar;
+class TRzStatusPane;
+
+namespace Ui {
+class Form2;
+}
 
 // The program's one window: the catalogue page with the address box, the load
 // buttons, the list and the combined-ID box, and the status bar below it. The
 // controls, their places, captions and tab order are the Designer form
-// Unit2.ui, whose members (RzPageControl1, ListView1, N2 ...) the window
-// inherits; what a form cannot hold is made in code: the popup menu, the menu
+// Unit2.ui; the window keeps uic's class to itself and lists the form's
+// controls below under their design names, bound once when the form has been
+// set up. What a form cannot hold is made in code: the popup menu, the menu
 // styler, the image list and the list's rows. The controls are public so that
 // the handlers and the tests reach them; Qt parent ownership frees them with
 // the window. The view state lives in ViewFlags.h.
 //
 // The handlers are split by subject: the load commands and the message pump in
 // Unit2Loading.cpp, the list commands in Unit2ListCommands.cpp, the rest here.
-class TForm2 : public QWidget, public CatalogueTarget, public Ui::Form2
+class TForm2 : public QWidget, public CatalogueTarget
 {
     Q_OBJECT
 
 public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
+
+private:
+    const std::unique_ptr<Ui::Form2> ui_; // first: the controls below are its
+
+public:
+    // The form's controls, in the form's order.
+    TRzPageControl* const RzPageControl1;
+    QWidget* const TabSheet6;
+    TRzLabel* const RzLabel1;
+    TLabeledEdit* const LabeledEdit9;
+    TListView* const ListView1;
+    // Enter presses whichever of the two buttons has the focus; neither is the
+    // window's default button (autoDefault on, default off in the form).
+    QPushButton* const Button37;
+    QPushButton* const Button1;
+    TLabeledEdit* const LabeledEdit1;
+    TRzStatusBar* const RzStatusBar1;
+    TRzStatusPane* const RzStatusPane1;
+    TRzStatusPane* const RzStatusPane2;
+    // The popup menu's items; the form holds them, PopupMenu2 owns them.
+    QAction* const N2;
+    QAction* const N3;
+    QAction* const ID1;
 
     QMenu* PopupMenu2; // holds the form's actions N2, N3 and ID1
     TRzMenuController* RzMenuController1;

@@ -18,6 +18,7 @@
 #include "Clipboard.h"
 #include "IdString.h"
 #include "LabeledEdit.h"
+#include "ListView.h"
 #include "RzStatusPane.h"
 #include "SortKeys.h"
 #include "ViewFlags.h"

@@ -9,6 +9,7 @@
 #include "CatalogueModel.h"
 #include "LabeledEdit.h"
 #include "ListRefreshThrottle.h"
+#include "ListView.h"
 #include "ModelThread.h"
 #include "RzLabel.h"
 #include "ViewFlags.h"
