@@ -20,6 +20,9 @@
 #include <sys/resource.h>
 #endif
 
+#include "SampleGrowth.h"
+#include "TestFiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,20 +42,6 @@ constexpr std::string_view kJqFilter =
     R"([.id, .desc, ({"1": "背景", "2": "屋子", "3": "栅栏", "4": "狗窝"}[.type | tostring] // "-"), )"
     R"(.name, .price, .exp, (if .valid == 0 then "-" else (.valid / 86400 | floor) end)] | @tsv)";
 
-std::string ReadSample(const char* name)
-{
-    std::ifstream in(std::string(VELKOR_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 // The sample's farm records repeated to 50 MB between its own head and tail,
 // and the same item JSON alone for jq. Removed at the end of the run.
 class GeneratedCatalogue final
@@ -64,26 +53,10 @@ public:
         fs::create_directories(folder_);
 
         constexpr std::string_view kOpen = R"({"item_info": [)";
-        constexpr std::string_view kClose = "]}</item_info>";
-        const std::string sample = ReadSample("data_zh_CN_v_252.xml");
-        const std::size_t first = sample.find(kOpen);
-        const std::size_t last = sample.rfind(kClose);
-        if (first == std::string::npos || last == std::string::npos)
+        const std::string text = GrowSample(ReadFile(VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"), kOpen,
+                                            "]}</item_info>", ", ", kCatalogueBytes);
+        if (text.empty())
             return;
-        const std::string_view whole(sample);
-        const std::string_view head = whole.substr(0, first + kOpen.size());
-        const std::string_view records = whole.substr(first + kOpen.size(), last - first - kOpen.size());
-        const std::string_view tail = whole.substr(last);
-
-        std::string text;
-        text.reserve(kCatalogueBytes + records.size() + head.size() + tail.size());
-        text += head;
-        text += records;
-        while (text.size() + tail.size() < kCatalogueBytes) {
-            text += ", ";
-            text += records;
-        }
-        text += tail;
         WriteFile(Catalogue(), text);
 
         const std::size_t jsonStart = text.find(kOpen);

@@ -26,44 +26,13 @@
 
 #include "AnsiText.h"
 #include "CatalogueReader.h"
+#include "SampleGrowth.h"
+#include "TestFiles.h"
 #include "TextCut.h"
 
 namespace {
 
 constexpr std::size_t kMegabyte = 1 << 20;
-
-std::string ReadSample(const char* name)
-{
-    std::ifstream in(std::string(VELKOR_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// The sample's records, repeated until the text holds `size` bytes, between
-// the sample's own head and tail.
-std::string Repeat(std::string_view sample, std::string_view open, std::string_view close,
-                   std::string_view joint, std::size_t size)
-{
-    const std::size_t first = sample.find(open);
-    const std::size_t last = sample.rfind(close);
-    if (first == std::string_view::npos || last == std::string_view::npos || last <= first + open.size())
-        return {};
-    const std::string_view head = sample.substr(0, first + open.size());
-    const std::string_view records = sample.substr(first + open.size(), last - first - open.size());
-    const std::string_view tail = sample.substr(last);
-
-    std::string text;
-    text.reserve(size + records.size() + head.size() + tail.size());
-    text += head;
-    text += records;
-    while (text.size() + tail.size() < size) {
-        text += joint;
-        text += records;
-    }
-    text += tail;
-    return text;
-}
 
 // The farm catalogue as the server delivers it, in UTF-8, built once per size
 // and kept for the whole run, so that every benchmark of a size reads the same,
@@ -73,8 +42,8 @@ const std::string& FarmUtf8(std::size_t megabytes)
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
     if (text.empty()) {
-        text = Repeat(ReadSample("data_zh_CN_v_252.xml"), R"({"item_info": [)", "]}</item_info>", ", ",
-                      megabytes * kMegabyte);
+        text = GrowSample(ReadFile(VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"), R"({"item_info": [)",
+                          "]}</item_info>", ", ", megabytes * kMegabyte);
         text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     }
     return text;
@@ -95,7 +64,7 @@ const std::string& PastureText(std::size_t megabytes)
     static std::map<std::size_t, std::string> texts;
     auto& text = texts[megabytes];
     if (text.empty())
-        text = Repeat(ReadSample("mcitem.txt"), "[", "]", ",", megabytes * kMegabyte);
+        text = GrowSample(ReadFile(VELKOR_SAMPLES_DIR "/mcitem.txt"), "[", "]", ",", megabytes * kMegabyte);
     return text;
 }
 

@@ -11,14 +11,10 @@
 
 #include "CatalogueModel.h"
 #include "SortKeys.h"
+#include "TestRows.h"
 #include "WindowTestMain.h"
 
 namespace {
-
-CatalogueRow Row(std::string id, std::string price, std::string days = "7")
-{
-    return CatalogueRow{{std::move(id), "suit", "type", "item", std::move(price), "10", std::move(days)}};
-}
 
 std::vector<std::string> Ids(const CatalogueModel& model)
 {
@@ -47,12 +43,12 @@ void CatalogueModelTest::passesTheModelTester()
     CatalogueModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int i = 0; i < 20; ++i)
-        model.appendRow(Row(std::to_string(1000 - i), std::to_string(i % 7)));
+        model.appendRow(MakeRow({.id = std::to_string(1000 - i), .price = std::to_string(i % 7)}));
     model.setRowImage(QIcon(QPixmap(16, 16)));
     model.sortRows(CatalogueRow::Price, 1);
     model.sortRows(CatalogueRow::Id, -1);
     model.clear();
-    model.appendRow(Row("1", "2"));
+    model.appendRow(MakeRow({.id = "1", .price = "2"}));
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.columnCount(), 7);
     QVERIFY(!(model.flags(model.index(0, CatalogueRow::Id)) & Qt::ItemIsEditable));
@@ -72,7 +68,7 @@ void CatalogueModelTest::sortKeepsSelectionAndCurrentWithTheirRows()
 {
     CatalogueModel model;
     for (const char* price : {"30", "10", "20", "40", "5"})
-        model.appendRow(Row(std::to_string(std::stoi(price) + 100), price));
+        model.appendRow(MakeRow({.id = std::to_string(std::stoi(price) + 100), .price = price}));
     QItemSelectionModel selection(&model);
     // Select the rows priced 10 and 40; the current row is the one priced 20.
     selection.select(model.index(1, CatalogueRow::Id),
@@ -102,9 +98,9 @@ void CatalogueModelTest::sortKeepsSelectionAndCurrentWithTheirRows()
 void CatalogueModelTest::failedSortMovesNothing()
 {
     CatalogueModel model;
-    model.appendRow(Row("3", "1", "7"));
-    model.appendRow(Row("1", "1", "-"));
-    model.appendRow(Row("2", "1", "9"));
+    model.appendRow(MakeRow({.id = "3", .price = "1", .validDays = "7"}));
+    model.appendRow(MakeRow({.id = "1", .price = "1", .validDays = "-"}));
+    model.appendRow(MakeRow({.id = "2", .price = "1", .validDays = "9"}));
     QSignalSpy layout(&model, &QAbstractItemModel::layoutAboutToBeChanged);
 
     try {
@@ -121,7 +117,7 @@ void CatalogueModelTest::backgroundComesFromTheHandlerAndFailuresAreSwallowed()
 {
     CatalogueModel model;
     for (int i = 0; i < 6; ++i)
-        model.appendRow(Row(std::to_string(i), "1"));
+        model.appendRow(MakeRow({.id = std::to_string(i), .price = "1"}));
     QVERIFY(!model.index(0, CatalogueRow::Id).data(Qt::BackgroundRole).isValid());
 
     model.setRowBackground([](int position) -> QVariant {

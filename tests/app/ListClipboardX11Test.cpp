@@ -26,10 +26,10 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "ListTestSupport.h"
 #include "RzStatusPane.h"
+#include "TestRows.h"
 #include "Unit2.h"
-#include "ViewFlags.h"
+#include "WindowTestBase.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ bool Click(QWidget* window, QPoint at, int button, int count)
 
 } // namespace
 
-class ListClipboardX11Test : public QObject
+class ListClipboardX11Test : public WindowTestBase
 {
     Q_OBJECT
 
@@ -212,7 +212,7 @@ private slots:
     void copiesReachTheX11Clipboard();
 
 private:
-    QStringList shown;
+    std::unique_ptr<TForm2> makeWindow() override;
 };
 
 void ListClipboardX11Test::initTestCase()
@@ -221,21 +221,21 @@ void ListClipboardX11Test::initTestCase()
         QSKIP("Xvfb is not installed");
     QVERIFY2(displayState == VirtualDisplay::State::Running, "Xvfb did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    CollectErrorBoxes(shown);
+}
+
+std::unique_ptr<TForm2> ListClipboardX11Test::makeWindow()
+{
+    auto window = WindowTestBase::makeWindow();
+    for (const char* id : {"10005", "10004", "10003", "10002", "10001", "10006"}) {
+        const std::string suit = std::string(id) == "10001" ? Utf8ToAnsi("农场套装") : "suit";
+        window->AppendRow(
+            MakeRow({.id = id, .suitSeries = suit, .typeName = "-", .price = "100", .experience = "5"}));
+    }
+    return window;
 }
 
 void ListClipboardX11Test::copiesReachTheX11Clipboard()
 {
-    ResetViewFlags();
-    auto form = std::make_unique<TForm2>();
-    const char* const ids[] = {"10005", "10004", "10003", "10002", "10001", "10006"};
-    for (const char* id : ids) {
-        const std::string suit = std::string(id) == "10001" ? Utf8ToAnsi("农场套装") : "suit";
-        form->AppendRow(CatalogueRow{{id, suit, "-", "item", "100", "5", "30"}});
-    }
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-
     QTableView* list = form->ListView1;
     const auto rowPoint = [&](int position) {
         const QRect cell = list->visualRect(form->ListModel->index(position, CatalogueRow::ItemName));
@@ -255,8 +255,6 @@ void ListClipboardX11Test::copiesReachTheX11Clipboard()
     QVERIFY(Click(form->PopupMenu2, form->PopupMenu2->actionGeometry(form->N2).center(), 1, 1));
     QTRY_COMPARE(form->RzStatusPane1->text(), QStringLiteral("套装名称(农场套装)已经复制到剪贴板"));
     QCOMPARE(X11Clipboard(), QStringLiteral("农场套装"));
-
-    QCOMPARE(shown, QStringList{});
 }
 
 int main(int argc, char** argv)

@@ -19,49 +19,48 @@
 #include "CatalogueModel.h"
 #include "ClipboardTestSupport.h"
 #include "LabeledEdit.h"
-#include "ListTestSupport.h"
 #include "PaintCounter.h"
 #include "RzStatusPane.h"
+#include "TestRows.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
 
 namespace {
 
-// The window with a hook in its message pump, so that a test can queue what
-// other handlers would do while a command lets them run.
+// Counts the window's message pumps and runs a hook before each, so that a
+// test can queue what other handlers would do while a command lets them run.
+struct PumpWatch
+{
+    std::function<void(int pump)> beforePump;
+    int pumps = 0;
+};
+
 class PumpedForm final : public TForm2
 {
 public:
-    std::function<void(int pump)> beforePump;
-    int pumps = 0;
+    explicit PumpedForm(PumpWatch& watch) : watch_(watch) {}
 
     void PumpMessages() override
     {
-        ++pumps;
-        if (beforePump)
-            beforePump(pumps);
+        ++watch_.pumps;
+        if (watch_.beforePump)
+            watch_.beforePump(watch_.pumps);
         TForm2::PumpMessages();
     }
-};
 
-CatalogueRow Row(std::string id, std::string suit = "suit", std::string item = "item",
-                 std::string price = "1")
-{
-    return CatalogueRow{
-        {std::move(id), std::move(suit), "type", std::move(item), std::move(price), "1", "30"}};
-}
+private:
+    PumpWatch& watch_;
+};
 
 } // namespace
 
-class ListCommandsTest : public QObject
+class ListCommandsTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void copyCommandsTakeTheFirstSelectedRow_data();
     void copyCommandsTakeTheFirstSelectedRow();
     void doubleClickOnARowCopiesItsId();
@@ -78,29 +77,24 @@ private slots:
     void joinEndsWhereAClearedListEnds();
 
 private:
+    std::unique_ptr<TForm2> makeWindow() override;
+    void windowShown() override;
     void fill(const std::vector<CatalogueRow>& rows);
     void clickRow(int position, Qt::KeyboardModifiers modifiers = {});
     void select(const std::vector<int>& positions);
 
-    std::unique_ptr<PumpedForm> form;
-    QStringList shown;
+    PumpWatch watch;
 };
 
-void ListCommandsTest::init()
+std::unique_ptr<TForm2> ListCommandsTest::makeWindow()
 {
-    ResetViewFlags();
-    CollectErrorBoxes(shown);
-    SetClipboardText(QStringLiteral("before"));
-    form = std::make_unique<PumpedForm>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    watch = {};
+    return std::make_unique<PumpedForm>(watch);
 }
 
-void ListCommandsTest::cleanup()
+void ListCommandsTest::windowShown()
 {
-    form.reset();
-    TApplication::SetErrorBox({});
-    QCOMPARE(shown, QStringList{});
+    SetClipboardText(QStringLiteral("before"));
 }
 
 void ListCommandsTest::fill(const std::vector<CatalogueRow>& rows)
@@ -148,8 +142,10 @@ void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow()
     QFETCH(QString, copied);
     QFETCH(QString, status);
 
-    fill({Row("10004"), Row("10003"), Row("10001", Utf8ToAnsi("农场套装"), "-"), Row("10002"), Row("10007"),
-          Row("10005"), Row("10006", "other", "other")});
+    fill({MakeRow({.id = "10004"}), MakeRow({.id = "10003"}),
+          MakeRow({.id = "10001", .suitSeries = Utf8ToAnsi("农场套装"), .itemName = "-"}),
+          MakeRow({.id = "10002"}), MakeRow({.id = "10007"}), MakeRow({.id = "10005"}),
+          MakeRow({.id = "10006", .suitSeries = "other", .itemName = "other"})});
     // Row 2 clicked, then row 6 with Ctrl: the last click was further down.
     clickRow(2);
     clickRow(6, Qt::ControlModifier);
@@ -168,7 +164,7 @@ void ListCommandsTest::copyCommandsTakeTheFirstSelectedRow()
 // Through the list's own double-click, after the clicks have selected the row.
 void ListCommandsTest::doubleClickOnARowCopiesItsId()
 {
-    fill({Row("1001"), Row("1002"), Row("1003")});
+    fill({MakeRow({.id = "1001"}), MakeRow({.id = "1002"}), MakeRow({.id = "1003"})});
     QTableView* list = form->ListView1;
     const QRect cell = list->visualRect(list->model()->index(1, CatalogueRow::ItemName));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -178,7 +174,7 @@ void ListCommandsTest::doubleClickOnARowCopiesItsId()
 
 void ListCommandsTest::copyWithoutSelectionChangesNothing()
 {
-    fill({Row("1001"), Row("1002")});
+    fill({MakeRow({.id = "1001"}), MakeRow({.id = "1002"})});
     form->ListView1DblClick();
     form->N2Click();
     form->N3Click();
@@ -201,7 +197,7 @@ void ListCommandsTest::statusPanePaintsAtOnceAndOnlyOnChange()
 
 void ListCommandsTest::popupItemsFollowTheSelection()
 {
-    fill({Row("1001"), Row("1002")});
+    fill({MakeRow({.id = "1001"}), MakeRow({.id = "1002"})});
     const QList<QAction*> items{form->N2, form->N3, form->ID1};
 
     form->PopupMenu2Popup();
@@ -209,11 +205,11 @@ void ListCommandsTest::popupItemsFollowTheSelection()
         QVERIFY(!item->isEnabled());
 
     select({1});
-    form->pumps = 0;
+    watch.pumps = 0;
     form->PopupMenu2Popup();
     for (QAction* item : items)
         QVERIFY(item->isEnabled());
-    QCOMPARE(form->pumps, 3); // one before each item
+    QCOMPARE(watch.pumps, 3); // one before each item
 
     // Opened by a right click on the empty part of the list: nothing selected.
     QWidget* rows = form->ListView1->viewport();
@@ -251,13 +247,13 @@ void ListCommandsTest::joinSelectedIds()
     QFETCH(QString, joined);
 
     for (const QString& id : ids)
-        form->AppendRow(Row(id.toStdString()));
+        form->AppendRow(MakeRow({.id = id.toStdString()}));
     select({selected.begin(), selected.end()});
     form->LabeledEdit1->setText(QStringLiteral("typed before"));
 
     form->ID1Click();
     QCOMPARE(form->LabeledEdit1->text(), joined);
-    QCOMPARE(form->pumps, int(ids.size()));
+    QCOMPARE(watch.pumps, int(ids.size()));
     QCOMPARE(ClipboardText(), QStringLiteral("before"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
 }
@@ -267,7 +263,7 @@ void ListCommandsTest::joinKeepsEveryIdOfALongSelection()
 {
     QString expected;
     for (int id = 100000; id < 108000; ++id) {
-        form->AppendRow(Row(std::to_string(id)));
+        form->AppendRow(MakeRow({.id = std::to_string(id)}));
         expected += (expected.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
     }
     form->ListView1->selectAll();
@@ -278,8 +274,10 @@ void ListCommandsTest::joinKeepsEveryIdOfALongSelection()
 
 void ListCommandsTest::joinFollowsTheSortedOrder()
 {
-    fill({Row("1230", "s", "i", "10"), Row("1001", "s", "i", "30"), Row("1005", "s", "i", "20"),
-          Row("1002", "s", "i", "5")});
+    fill({MakeRow({.id = "1230", .suitSeries = "s", .itemName = "i", .price = "10"}),
+          MakeRow({.id = "1001", .suitSeries = "s", .itemName = "i", .price = "30"}),
+          MakeRow({.id = "1005", .suitSeries = "s", .itemName = "i", .price = "20"}),
+          MakeRow({.id = "1002", .suitSeries = "s", .itemName = "i", .price = "5"})});
     // Selected in the order 1005, 1230, 1001.
     clickRow(2);
     clickRow(0, Qt::ControlModifier);
@@ -296,9 +294,10 @@ void ListCommandsTest::joinFollowsTheSortedOrder()
 // made by a handler that ran meanwhile counts for the rows still to come.
 void ListCommandsTest::joinReadsEachRowsSelectionAfterItsPump()
 {
-    fill({Row("1"), Row("2"), Row("3"), Row("4"), Row("5"), Row("6")});
+    fill({MakeRow({.id = "1"}), MakeRow({.id = "2"}), MakeRow({.id = "3"}), MakeRow({.id = "4"}),
+          MakeRow({.id = "5"}), MakeRow({.id = "6"})});
     select({0, 1, 2, 4});
-    form->beforePump = [this](int pump) {
+    watch.beforePump = [this](int pump) {
         if (pump != 3)
             return;
         QMetaObject::invokeMethod(
@@ -339,9 +338,10 @@ void ListCommandsTest::joinEndsWhereAClearedListEnds()
     QFETCH(int, refill);
     QFETCH(QString, joined);
 
-    fill({Row("1"), Row("2"), Row("3"), Row("4"), Row("5"), Row("6")});
+    fill({MakeRow({.id = "1"}), MakeRow({.id = "2"}), MakeRow({.id = "3"}), MakeRow({.id = "4"}),
+          MakeRow({.id = "5"}), MakeRow({.id = "6"})});
     select({0, 1, 2, 3, 4, 5});
-    form->beforePump = [&](int current) {
+    watch.beforePump = [&](int current) {
         if (current != pump)
             return;
         QMetaObject::invokeMethod(
@@ -349,7 +349,7 @@ void ListCommandsTest::joinEndsWhereAClearedListEnds()
             [this, refill] {
                 form->ListModel->clear();
                 for (int i = 0; i < refill; ++i)
-                    form->ListModel->appendRow(Row("new"));
+                    form->ListModel->appendRow(MakeRow({.id = "new"}));
             },
             Qt::QueuedConnection);
     };

@@ -16,10 +16,11 @@
 #include "CatalogueModel.h"
 #include "ClipboardTestSupport.h"
 #include "LabeledEdit.h"
-#include "ListTestSupport.h"
 #include "ListView.h"
 #include "RzStatusPane.h"
+#include "TestRows.h"
 #include "Unit2.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
 
 namespace {
@@ -36,14 +37,11 @@ std::set<int> SelectedRows(const QTableView& list)
 
 } // namespace
 
-class ListKeyboardTest : public QObject
+class ListKeyboardTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void keysMoveTheFocusedRow_data();
     void keysMoveTheFocusedRow();
     void pageKeysMoveByAPage();
@@ -53,36 +51,35 @@ private slots:
     void copyKeysDoNothing();
 
 private:
+    std::unique_ptr<TForm2> makeWindow() override;
+    void windowShown() override;
     void clickRow(int row, int column);
 
-    std::unique_ptr<TForm2> form;
     TListView* list = nullptr;
-    QStringList shown;
 };
 
-void ListKeyboardTest::init()
+// The rows are in place before the window first shows.
+std::unique_ptr<TForm2> ListKeyboardTest::makeWindow()
 {
-    ResetViewFlags();
-    CollectErrorBoxes(shown);
-    form = std::make_unique<TForm2>();
+    auto window = WindowTestBase::makeWindow();
     for (int row = 0; row < kRows; ++row) {
         const std::string id = std::to_string(10000 + row);
-        form->AppendRow(CatalogueRow{{id, "suit " + id, "type", "item " + id, "100", "5", "30"}});
+        window->AppendRow(MakeRow({.id = id,
+                                   .suitSeries = "suit " + id,
+                                   .itemName = "item " + id,
+                                   .price = "100",
+                                   .experience = "5"}));
     }
-    list = static_cast<TListView*>(form->ListView1);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    list = window->ListView1;
+    return window;
+}
+
+void ListKeyboardTest::windowShown()
+{
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
-}
-
-void ListKeyboardTest::cleanup()
-{
-    form.reset();
-    TApplication::SetErrorBox({});
-    QCOMPARE(shown, QStringList{});
 }
 
 void ListKeyboardTest::clickRow(int row, int column)

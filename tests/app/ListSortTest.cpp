@@ -15,11 +15,12 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
-#include "ListTestSupport.h"
 #include "PaintCounter.h"
 #include "SortKeys.h"
+#include "TestRows.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
 
 namespace {
@@ -33,23 +34,13 @@ const std::vector<std::string> kFarmIds{"1007", "1002", "1009", "1001", "1010",
 const std::vector<std::string> kFarmPrices{"300",  "900", "100", "700", "200",
                                            "1000", "500", "800", "600", "400"};
 
-CatalogueRow Row(std::string id, std::string price = "1", std::string experience = "1",
-                 std::string days = "30")
-{
-    return CatalogueRow{
-        {std::move(id), "suit", "type", "item", std::move(price), std::move(experience), std::move(days)}};
-}
-
 } // namespace
 
-class ListSortTest : public QObject
+class ListSortTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void directionAlternatesAtEveryHeaderClick();
     void numericKeys_data();
     void numericKeys();
@@ -74,25 +65,7 @@ private:
     void clickHeader(int column);
     std::vector<std::string> cells(int column) const;
     std::vector<int> shadedPositions() const;
-
-    std::unique_ptr<TForm2> form;
-    QStringList shown;
 };
-
-void ListSortTest::init()
-{
-    ResetViewFlags();
-    CollectErrorBoxes(shown);
-    form = std::make_unique<TForm2>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void ListSortTest::cleanup()
-{
-    form.reset();
-    TApplication::SetErrorBox({});
-}
 
 void ListSortTest::fill(const std::vector<CatalogueRow>& rows)
 {
@@ -106,7 +79,7 @@ void ListSortTest::fillFarm()
     StripeSuits = true;
     FarmShown = true;
     for (std::size_t i = 0; i < kFarmIds.size(); ++i)
-        form->AppendRow(Row(kFarmIds[i], kFarmPrices[i]));
+        form->AppendRow(MakeRow({.id = kFarmIds[i], .price = kFarmPrices[i]}));
 }
 
 // A real click on the header where the column stands now.
@@ -145,7 +118,9 @@ std::vector<int> ListSortTest::shadedPositions() const
 
 void ListSortTest::directionAlternatesAtEveryHeaderClick()
 {
-    fill({Row("3", "20", "5"), Row("1", "10", "7"), Row("2", "30", "6")});
+    fill({MakeRow({.id = "3", .price = "20", .experience = "5"}),
+          MakeRow({.id = "1", .price = "10", .experience = "7"}),
+          MakeRow({.id = "2", .price = "30", .experience = "6"})});
 
     clickHeader(CatalogueRow::Id);
     QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"1", "2", "3"}));
@@ -164,12 +139,12 @@ void ListSortTest::directionAlternatesAtEveryHeaderClick()
 
     // A load empties the list but carries the direction on.
     form->ListModel->clear();
-    fill({Row("3"), Row("1"), Row("2")});
+    fill({MakeRow({.id = "3"}), MakeRow({.id = "1"}), MakeRow({.id = "2"})});
     clickHeader(CatalogueRow::Id);
     QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"1", "2", "3"}));
     clickHeader(CatalogueRow::Id);
     QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"3", "2", "1"}));
-    QVERIFY(shown.isEmpty());
+    QVERIFY(errorBoxes().isEmpty());
 }
 
 void ListSortTest::numericKeys_data()
@@ -198,7 +173,7 @@ void ListSortTest::numericKeys()
     QFETCH(QStringList, descending);
 
     for (int i = 0; i < prices.size(); ++i)
-        form->AppendRow(Row(std::to_string(i), prices[i].toStdString()));
+        form->AppendRow(MakeRow({.id = std::to_string(i), .price = prices[i].toStdString()}));
     const auto texts = [](const std::vector<std::string>& values) {
         QStringList list;
         for (const std::string& value : values)
@@ -231,7 +206,7 @@ void ListSortTest::textKeys()
     QFETCH(QStringList, ascending);
 
     for (int i = 0; i < types.size(); ++i) {
-        CatalogueRow row = Row(std::to_string(i));
+        CatalogueRow row = MakeRow({.id = std::to_string(i)});
         row.cells[CatalogueRow::TypeName] = Utf8ToAnsi(types[i].toStdString());
         form->AppendRow(std::move(row));
     }
@@ -291,13 +266,14 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
     QFETCH(int, column);
     QFETCH(QString, message);
 
-    fill({Row("4", "40", "1", "30"), Row("2", "", "1", "-"), Row("3", "30", "1", "7"),
-          Row("1", "", "1", "-")});
+    fill({MakeRow({.id = "4", .price = "40"}), MakeRow({.id = "2", .price = "", .validDays = "-"}),
+          MakeRow({.id = "3", .price = "30", .validDays = "7"}),
+          MakeRow({.id = "1", .price = "", .validDays = "-"})});
     StripeSuits = true;
     const std::vector<std::string> before = cells(CatalogueRow::Id);
 
     clickHeader(column);
-    QCOMPARE(shown, QStringList{message});
+    QCOMPARE(errorBoxes(), QStringList{message});
     QCOMPARE(cells(CatalogueRow::Id), before);
     // The click's flags stand, so the next click tries the other direction.
     QCOMPARE(StripeSuits, false);
@@ -305,7 +281,7 @@ void ListSortTest::cellThatIsNoIntegerReachesTheErrorBox()
     QCOMPARE(SortSign, 1);
     clickHeader(column);
     QCOMPARE(SortSign, -1);
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(takeErrorBoxes().size(), 2);
     QCOMPARE(cells(CatalogueRow::Id), before);
 
     // What escapes the handler itself.
@@ -326,7 +302,7 @@ void ListSortTest::emptyOrSingleRowListChangesOnlyTheFlags()
     QCOMPARE(form->ListModel->rowCount(), 0);
 
     // A lone row is never compared, so a cell that is no number goes unnoticed.
-    fill({Row("7", "5", "1", "-")});
+    fill({MakeRow({.id = "7", .price = "5", .validDays = "-"})});
     clickHeader(CatalogueRow::ValidDays);
     QCOMPARE(SortSign, -1);
     QCOMPARE(SortColumn, int(CatalogueRow::ValidDays));
@@ -337,7 +313,7 @@ void ListSortTest::emptyOrSingleRowListChangesOnlyTheFlags()
     QCOMPARE(StripeSuits, true);
     QCOMPARE(cells(CatalogueRow::Id), std::vector<std::string>{"7"});
     QCOMPARE(shadedPositions(), std::vector<int>{0});
-    QVERIFY(shown.isEmpty());
+    QVERIFY(errorBoxes().isEmpty());
 }
 
 void ListSortTest::draggedHeaderSortsByItsDataPosition()
@@ -359,9 +335,9 @@ void ListSortTest::draggedHeaderSortsByItsDataPosition()
 // the rows that follow come below them in the order they arrive.
 void ListSortTest::rowsOfARunningFillAppendBelowTheSortedOnes()
 {
-    fill({Row("30"), Row("10"), Row("20")});
+    fill({MakeRow({.id = "30"}), MakeRow({.id = "10"}), MakeRow({.id = "20"})});
     clickHeader(CatalogueRow::Id);
-    fill({Row("5"), Row("40"), Row("1")});
+    fill({MakeRow({.id = "5"}), MakeRow({.id = "40"}), MakeRow({.id = "1"})});
     QCOMPARE(cells(CatalogueRow::Id), (std::vector<std::string>{"10", "20", "30", "5", "40", "1"}));
 }
 
@@ -427,7 +403,7 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
     QFETCH(bool, sortFails);
 
     fillFarm();
-    form->ListModel->appendRow(Row("1011", "1", "1", "-"));
+    form->ListModel->appendRow(MakeRow({.id = "1011", .validDays = "-"}));
     QTableView* list = form->ListView1;
     const auto pixel = [list](int position) {
         // Left of the centred text.
@@ -446,7 +422,7 @@ void ListSortTest::shadingIsPaintedAndRepaintedWhenSwitchedOff()
     QCoreApplication::processEvents();
     PaintCounter counter(list->viewport());
     clickHeader(column);
-    QCOMPARE(shown.size(), sortFails ? 1 : 0);
+    QCOMPARE(takeErrorBoxes().size(), sortFails ? 1 : 0);
     QTRY_VERIFY(counter.paints > 0);
     QVERIFY(pixel(0) != kSkyBlue);
     QVERIFY(pixel(4) != kSkyBlue);

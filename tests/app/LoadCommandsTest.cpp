@@ -28,18 +28,11 @@
 #include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"
+#include "TestRows.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
 
 namespace {
-
-std::vector<std::string> Ids(int first, int count)
-{
-    std::vector<std::string> ids;
-    for (int id = first; id < first + count; ++id)
-        ids.push_back(std::to_string(id));
-    return ids;
-}
 
 std::vector<std::string> operator+(std::vector<std::string> front, const std::vector<std::string>& back)
 {
@@ -176,7 +169,7 @@ private slots:
     void farmLoadFillsTheListInCatalogueOrder()
     {
         server->Serve("/farm.xml", FarmCatalogue(1000, 10));
-        form->AppendRow(CatalogueRow{{"1", "old"}});
+        form->AppendRow(MakeRow({.id = "1", .suitSeries = "old"}));
         StripeSuits = false;
 
         QTest::mouseClick(form->Button37, Qt::LeftButton);
@@ -249,7 +242,7 @@ private slots:
         } else if (address == "empty") {
             form->LabeledEdit9->clear();
         }
-        form->AppendRow(CatalogueRow{{"1", "old"}});
+        form->AppendRow(MakeRow({.id = "1", .suitSeries = "old"}));
         QPushButton* button = farm ? form->Button37 : form->Button1;
 
         QTest::mouseClick(button, Qt::LeftButton);

@@ -30,11 +30,14 @@
 #include "RzPageControl.h"
 #include "RzStatusBar.h"
 #include "RzStatusPane.h"
+#include "TestRows.h"
 #include "UnderWine.h"
 #include "Unit2.h"
 #include "VelkorConfig.h"
 #include "ViewFlags.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
+#include "ui_Unit2.h"
 
 namespace {
 
@@ -49,14 +52,11 @@ constexpr const char* kSystemSizingLoop =
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void windowHasItsCaptionSizeAndButtons();
     void controlsSitWhereTheyBelong_data();
     void controlsSitWhereTheyBelong();
@@ -90,25 +90,7 @@ private:
     // Skips the test, with the reason, where the list's 宋体 is not a Song
     // face of its metrics.
     bool songFaceMissing() const;
-
-    std::unique_ptr<TForm2> form;
-    std::vector<std::string> opened;
 };
-
-void MainWindowTest::init()
-{
-    opened.clear();
-    TForm2::SetLinkOpener([this](QWidget*, const std::string& address) { opened.push_back(address); });
-    form = std::make_unique<TForm2>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void MainWindowTest::cleanup()
-{
-    form.reset();
-    TForm2::SetLinkOpener({});
-}
 
 void MainWindowTest::windowHasItsCaptionSizeAndButtons()
 {
@@ -176,7 +158,10 @@ void MainWindowTest::controlsSitWhereTheyBelong()
 // The table above holds the window to its design; this holds the Designer form
 // to the window: a bare widget built from the form alone has every control the
 // window has, of the same class, in the same place, with the same caption and
-// hint, so the form Designer shows is the window.
+// hint, so that a change made in the form is a change of the window. Designer
+// itself shows less than the window: the promoted controls as their base
+// classes, the address box without its caption label, no 12-pixel face and a
+// list without columns, all of which the window adds in code.
 void MainWindowTest::windowIsItsDesignerForm()
 {
     QWidget bare;
@@ -304,8 +289,8 @@ void MainWindowTest::idColumnShowsTheLeadingDigits()
                      Continue);
     QCOMPARE(metrics.height(), 12);
 
-    form->ListModel->appendRow(CatalogueRow{{"20900", "a", "b", "c", "1", "2", "3"}});
-    auto* list = static_cast<TListView*>(form->ListView1);
+    form->ListModel->appendRow(MakeRow({.id = "20900"}));
+    TListView* list = form->ListView1;
     QCOMPARE(list->horizontalHeader()->sectionSize(CatalogueRow::Id), 44);
     const QString shown = list->shownText(form->ListModel->index(0, CatalogueRow::Id));
     QCOMPARE(shown, QStringLiteral("2..."));
@@ -412,7 +397,7 @@ void MainWindowTest::listIsAReportList()
 void MainWindowTest::everyRowShowsTheHouseImage()
 {
     for (int i = 0; i < 3; ++i)
-        form->ListModel->appendRow(CatalogueRow{{"1000" + std::to_string(i), "a", "b", "c", "1", "2", "3"}});
+        form->ListModel->appendRow(MakeRow({.id = "1000" + std::to_string(i)}));
     const QImage house = form->ImageList1->image(0).toImage();
     for (int row = 0; row < 3; ++row) {
         const auto icon =
@@ -431,8 +416,9 @@ void MainWindowTest::everyRowShowsTheHouseImage()
 
 void MainWindowTest::selectionIsHiddenWithoutFocus()
 {
-    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
-    form->ListModel->appendRow(CatalogueRow{{"10002", "a", "b", "c", "1", "2", "3"}});
+    // The probe below sits above the type column's short text.
+    form->ListModel->appendRow(MakeRow({.id = "10001", .typeName = "b"}));
+    form->ListModel->appendRow(MakeRow({.id = "10002", .typeName = "b"}));
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->ListView1->setFocus();
@@ -669,8 +655,8 @@ void MainWindowTest::headerRightClickOpensTheListMenu()
     QTableView* list = form->ListView1;
     QHeaderView* header = list->horizontalHeader();
     QCOMPARE(header->contextMenuPolicy(), Qt::CustomContextMenu);
-    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
-    form->ListModel->appendRow(CatalogueRow{{"10002", "a", "b", "c", "1", "2", "3"}});
+    form->ListModel->appendRow(MakeRow({.id = "10001"}));
+    form->ListModel->appendRow(MakeRow({.id = "10002"}));
     const QList<QAction*> items{form->N2, form->N3, form->ID1};
 
     const auto rightClickHeader = [&](QPoint at) {

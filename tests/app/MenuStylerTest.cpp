@@ -8,40 +8,30 @@
 
 #include "CatalogueModel.h"
 #include "RzMenuController.h"
+#include "TestRows.h"
 #include "Unit2.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
 
-class MenuStylerTest : public QObject
+class MenuStylerTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void menuHoldsItsThreeItems();
     void stylerPaintsTheMenu();
     void hoveredItemSitsOnAFramedBar();
 
 private:
+    void windowShown() override;
     QImage openAndGrab(QMenu* menu);
-
-    std::unique_ptr<TForm2> form;
 };
 
-void MenuStylerTest::init()
+// With a row selected the items are enabled and can show the hover bar.
+void MenuStylerTest::windowShown()
 {
-    form = std::make_unique<TForm2>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    // With a row selected the items are enabled and can show the hover bar.
-    form->ListModel->appendRow(CatalogueRow{{"10001", "a", "b", "c", "1", "2", "3"}});
+    form->ListModel->appendRow(MakeRow({.id = "10001"}));
     form->ListView1->selectRow(0);
-}
-
-void MenuStylerTest::cleanup()
-{
-    form.reset();
 }
 
 QImage MenuStylerTest::openAndGrab(QMenu* menu)

@@ -25,17 +25,13 @@
 #include "CatalogueRow.h"
 #include "ClipboardTestSupport.h"
 #include "ClipboardWindows.h"
-#include "ListTestSupport.h"
 #include "RzStatusPane.h"
+#include "TestRows.h"
 #include "Unit2.h"
+#include "WindowTestBase.h"
 #include "WindowTestMain.h"
 
 namespace {
-
-CatalogueRow Row(std::string id, std::string suit, std::string item)
-{
-    return CatalogueRow{{std::move(id), std::move(suit), "type", std::move(item), "1", "1", "30"}};
-}
 
 // Another program's hold on the clipboard: a thread of its own opens it and
 // keeps it open until the object goes.
@@ -120,14 +116,11 @@ WORD InputLanguage()
 
 } // namespace
 
-class WindowsPlatformTest : public QObject
+class WindowsPlatformTest : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void copiesPlaceTheCellBytesAsText();
     void copiesPasteAsChineseUnderAnEnglishInputLanguage();
     void aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus();
@@ -136,29 +129,16 @@ private slots:
     void openLinkHandsTheAddressToTheShell();
 
 private:
+    void windowShown() override;
     void selectRow(int position);
-
-    std::unique_ptr<TForm2> form;
-    QStringList shown;
 };
 
-void WindowsPlatformTest::init()
+void WindowsPlatformTest::windowShown()
 {
-    ResetViewFlags();
-    CollectErrorBoxes(shown);
     SetClipboardText(QStringLiteral("before"));
-    form = std::make_unique<TForm2>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->AppendRow(Row("10001", Utf8ToAnsi("农场套装"), Utf8ToAnsi("稻草人·秋")));
-    form->AppendRow(Row("10002", "other", "other"));
-}
-
-void WindowsPlatformTest::cleanup()
-{
-    form.reset();
-    TApplication::SetErrorBox({});
-    TForm2::SetLinkOpener({});
+    form->AppendRow(
+        MakeRow({.id = "10001", .suitSeries = Utf8ToAnsi("农场套装"), .itemName = Utf8ToAnsi("稻草人·秋")}));
+    form->AppendRow(MakeRow({.id = "10002", .suitSeries = "other", .itemName = "other"}));
 }
 
 void WindowsPlatformTest::selectRow(int position)
@@ -184,7 +164,6 @@ void WindowsPlatformTest::copiesPlaceTheCellBytesAsText()
     QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()), QByteArray("10001"));
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("ID(10001)已经复制到剪贴板"));
     QVERIFY(IsClipboardFormatAvailable(CF_TEXT));
-    QCOMPARE(shown, QStringList{});
 }
 
 // Windows makes Unicode out of CF_TEXT with the code page of the input
@@ -211,7 +190,6 @@ void WindowsPlatformTest::copiesPasteAsChineseUnderAnEnglishInputLanguage()
     form->ListView1DblClick();
     QCOMPARE(ClipboardUnicodeText(), QStringLiteral("10001"));
     QCOMPARE(QByteArray::fromStdString(ClipboardAnsiText()), QByteArray("10001"));
-    QCOMPARE(shown, QStringList{});
 }
 
 // Through the menu item's binding, where an escaping error reaches the box.
@@ -222,7 +200,7 @@ void WindowsPlatformTest::aClipboardHeldElsewhereGivesTheErrorBoxAndNoStatus()
         const ClipboardHolder holder;
         QVERIFY(holder.holds());
         form->N2->trigger();
-        QCOMPARE(shown, QStringList{QStringLiteral("Cannot open clipboard.")});
+        QCOMPARE(takeErrorBoxes(), QStringList{QStringLiteral("Cannot open clipboard.")});
         QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
     }
     QCOMPARE(ClipboardText(), QStringLiteral("before"));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
 #include "LoopbackServer.h"
+#include "TestFiles.h"
 #include "VelkorConfig.h"
 
 #ifndef _WIN32
@@ -47,20 +47,6 @@ Outcome RunCommand(const std::vector<std::string>& args, const std::string& inpu
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 const std::string kFarmSample = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
@@ -111,7 +97,7 @@ protected:
     static std::string File(const std::string& name, std::string_view text)
     {
         const fs::path path = folder_ / name;
-        WriteAll(path, text);
+        WriteFile(path, text);
         return path.string();
     }
 
@@ -262,7 +248,7 @@ TEST_F(CatalogueCommandTest, StandardInputReadsAsAFileDoes)
          {std::pair{"farm", kFarmSample}, std::pair{"pasture", kPastureSample}}) {
         SCOPED_TRACE(kind);
         const Outcome fromFile = RunCommand({kind, sample, "--format", "json"});
-        const Outcome fromInput = RunCommand({kind, "-", "--format", "json"}, ReadAll(sample));
+        const Outcome fromInput = RunCommand({kind, "-", "--format", "json"}, ReadFile(sample));
         EXPECT_EQ(fromInput.exitCode, kExitSuccess);
         EXPECT_EQ(fromInput.out, fromFile.out);
     }
@@ -270,7 +256,7 @@ TEST_F(CatalogueCommandTest, StandardInputReadsAsAFileDoes)
 
 TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
 {
-    std::string farm = ReadAll(kFarmSample);
+    std::string farm = ReadFile(kFarmSample);
     farm.replace(farm.find("音乐假日背景"), 3, "\xE6\x41\x41");
     const std::string malformed = File("malformed.xml", farm);
     const std::string folder = folder_.string();
@@ -318,8 +304,8 @@ class CatalogueServerTest : public CatalogueCommandTest
 protected:
     void SetUp() override
     {
-        server_.Serve("/data.xml", ReadAll(kFarmSample));
-        server_.Serve("/mcitem.txt", ReadAll(kPastureSample));
+        server_.Serve("/data.xml", ReadFile(kFarmSample));
+        server_.Serve("/mcitem.txt", ReadFile(kPastureSample));
         redirecting_.SetHandler([](std::size_t, std::string_view) {
             return LoopbackServer::Answer::Raw(
                 "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
@@ -447,7 +433,7 @@ protected:
         const fs::path in = folder_ / "stdin";
         const fs::path out = folder_ / "stdout";
         const fs::path err = folder_ / "stderr";
-        WriteAll(in, input);
+        WriteFile(in, input);
         std::string command = Quoted(VELKOR_CATALOGUE_PROGRAM) + " " + arguments + " < " +
                               Quoted(in.string()) + " > " + Quoted(out.string()) + " 2> " +
                               Quoted(err.string());
@@ -462,15 +448,15 @@ protected:
 #else
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-        outcome.out = ReadAll(out);
-        outcome.err = ReadAll(err);
+        outcome.out = ReadFile(out);
+        outcome.err = ReadFile(err);
         return outcome;
     }
 };
 
 TEST_F(CatalogueProgramTest, ExitCodesAndStreamsAsAShellSeesThem)
 {
-    const Outcome rows = Start("pasture - --format csv", ReadAll(kPastureSample));
+    const Outcome rows = Start("pasture - --format csv", ReadFile(kPastureSample));
     EXPECT_EQ(rows.exitCode, kExitSuccess);
     EXPECT_EQ(rows.err, "");
     // Binary output: the CRLF of csv stays as it is, also on Windows.

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +34,6 @@ inline ReaderLog RunReader(CatalogueReaderFunction reader, std::string_view text
     return log;
 }
 
-// Cells in list order: ID, suit series, type name, item name, price,
-// experience, validity in days.
-inline CatalogueRow Row(std::string id, std::string suit, std::string type, std::string name,
-                        std::string price, std::string exp, std::string days)
-{
-    return CatalogueRow{{std::move(id), std::move(suit), std::move(type), std::move(name), std::move(price),
-                         std::move(exp), std::move(days)}};
-}
-
 inline bool operator==(const CatalogueRow& a, const CatalogueRow& b)
 {
     return a.cells == b.cells;
@@ -56,12 +45,4 @@ inline void PrintTo(const CatalogueRow& row, std::ostream* os)
     for (const std::string& cell : row.cells)
         *os << testing::PrintToString(cell) << (&cell == &row.cells.back() ? "" : ", ");
     *os << "}";
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }

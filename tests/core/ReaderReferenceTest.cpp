@@ -10,6 +10,7 @@
 #include "AnsiText.h"
 #include "CatalogueReader.h"
 #include "CatalogueTestSupport.h"
+#include "TestFiles.h"
 #include "TextCut.h"
 
 namespace {

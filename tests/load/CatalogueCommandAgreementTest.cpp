@@ -4,7 +4,6 @@
 // the one path of CatalogueRows.h; this holds the whole of it, from the fetch
 // to the rows, end to end.
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "CatalogueTarget.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -33,14 +33,6 @@ public:
     std::vector<CatalogueRow> rows;
     bool done = false;
 };
-
-std::string ReadSample(const char* name)
-{
-    std::ifstream in(std::string(VELKOR_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // A row as the command's tsv output writes it.
 std::string TsvLine(const CatalogueRow& row)
@@ -97,8 +89,8 @@ class CatalogueCommandAgreementTest : public QObject
 private slots:
     void initTestCase()
     {
-        server_.Serve("/data.xml", ReadSample("data_zh_CN_v_252.xml"));
-        server_.Serve("/mcitem.txt", ReadSample("mcitem.txt"));
+        server_.Serve("/data.xml", ReadFile(VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"));
+        server_.Serve("/mcitem.txt", ReadFile(VELKOR_SAMPLES_DIR "/mcitem.txt"));
         TModelThread::SetPastureAddress(server_.Url("/mcitem.txt"));
     }
 

@@ -14,6 +14,7 @@
 #include "CatalogueTexts.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
+#include "TestRows.h"
 #include "ViewFlags.h"
 
 namespace {
@@ -40,14 +41,6 @@ public:
 private:
     TargetLog& log_;
 };
-
-std::vector<std::string> Ids(int first, int count)
-{
-    std::vector<std::string> ids;
-    for (int id = first; id < first + count; ++id)
-        ids.push_back(std::to_string(id));
-    return ids;
-}
 
 } // namespace
 

@@ -1,0 +1,43 @@
+#include "WindowTestBase.h"
+
+#include <utility>
+
+#include <QTest>
+
+#include "Application.h"
+#include "ViewFlags.h"
+
+std::unique_ptr<TForm2> WindowTestBase::makeWindow()
+{
+    return std::make_unique<TForm2>();
+}
+
+QStringList WindowTestBase::takeErrorBoxes()
+{
+    return std::exchange(errorBoxes_, {});
+}
+
+void WindowTestBase::init()
+{
+    StripeSuits = false;
+    FarmShown = false;
+    SortColumn = 0;
+    SortSign = 0;
+    errorBoxes_.clear();
+    TApplication::SetErrorBox([this](const QString&, const QString& text) { errorBoxes_.push_back(text); });
+    opened.clear();
+    TForm2::SetLinkOpener([this](QWidget*, const std::string& address) { opened.push_back(address); });
+
+    form = makeWindow();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    windowShown();
+}
+
+void WindowTestBase::cleanup()
+{
+    form.reset();
+    TApplication::SetErrorBox({});
+    TForm2::SetLinkOpener({});
+    QCOMPARE(takeErrorBoxes(), QStringList{});
+}
