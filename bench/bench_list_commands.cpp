@@ -17,6 +17,7 @@
 #include "CatalogueModel.h"
 #include "LabeledEdit.h"
 #include "Lcg.h"
+#include "ListView.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
 

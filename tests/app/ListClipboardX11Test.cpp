@@ -26,6 +26,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ListView.h"
 #include "RzStatusPane.h"
 #include "TestRows.h"
 #include "Unit2.h"

@@ -19,6 +19,7 @@
 #include "CatalogueModel.h"
 #include "ClipboardTestSupport.h"
 #include "LabeledEdit.h"
+#include "ListView.h"
 #include "PaintCounter.h"
 #include "RzStatusPane.h"
 #include "TestRows.h"

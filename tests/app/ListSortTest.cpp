@@ -15,6 +15,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ListView.h"
 #include "PaintCounter.h"
 #include "SortKeys.h"
 #include "TestRows.h"

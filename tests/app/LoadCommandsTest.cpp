@@ -25,6 +25,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueTexts.h"
 #include "LabeledEdit.h"
+#include "ListView.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"

@@ -38,6 +38,7 @@
 #include "Application.h"
 #include "CatalogueModel.h"
 #include "LabeledEdit.h"
+#include "ListView.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"

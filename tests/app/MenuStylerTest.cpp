@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "CatalogueModel.h"
+#include "ListView.h"
 #include "RzMenuController.h"
 #include "TestRows.h"
 #include "Unit2.h"

@@ -25,6 +25,7 @@
 #include "CatalogueRow.h"
 #include "ClipboardTestSupport.h"
 #include "ClipboardWindows.h"
+#include "ListView.h"
 #include "RzStatusPane.h"
 #include "TestRows.h"
 #include "Unit2.h"
