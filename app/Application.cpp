@@ -12,7 +12,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "ModelThread.h"
 #include "Resources.h"
 
@@ -139,7 +139,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
         } catch (...) {
         }
         const QString caption = QApplication::applicationDisplayName();
-        const QString text = QString::fromStdString(AnsiToUtf8(ErrorBoxText(message)));
+        const QString text = FromAnsi(ErrorBoxText(message));
         if (ReplacedErrorBox())
             ReplacedErrorBox()(caption, text);
         else

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "SortKeys.h"
 
 CatalogueModel::CatalogueModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -92,7 +92,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
     const auto& cells = rows_[static_cast<std::size_t>(index.row())].cells;
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(AnsiToUtf8(cells[static_cast<std::size_t>(index.column())]));
+        return FromAnsi(cells[static_cast<std::size_t>(index.column())]);
     case Qt::DecorationRole:
         return index.column() == CatalogueRow::Id && !rowImage_.isNull() ? QVariant(rowImage_) : QVariant();
     case Qt::TextAlignmentRole:

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 
 void PutOnClipboard(const std::string& ansi)
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(AnsiToUtf8(ansi)));
+    QGuiApplication::clipboard()->setText(FromAnsi(ansi));
 }

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ HWND ClipboardOwnerWindow()
 // programs reading CF_TEXT take as they are.
 void PutOnClipboard(const std::string& ansi, ClipboardDataSetter setData)
 {
-    const QString unicode = QString::fromStdString(AnsiToUtf8(ansi));
+    const QString unicode = FromAnsi(ansi);
     std::array<ClipboardEntry, 3> entries{{
         {CF_TEXT, GlobalCopy(ansi.c_str(), ansi.size() + 1)},
         {CF_UNICODETEXT,

@@ -12,10 +12,11 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "CatalogueModel.h"
 #include "CatalogueRow.h"
 #include "Clipboard.h"
+#include "Cp936Texts.h"
 #include "IdString.h"
 #include "LabeledEdit.h"
 #include "ListView.h"
@@ -25,12 +26,9 @@
 
 namespace {
 
-// Status texts, code page 936.
+// The ID column's name in a status message; the other names are Chinese
+// (Cp936Texts.h).
 constexpr std::string_view kIdName = "ID";
-constexpr std::string_view kSuitSeriesName = "\xCC\xD7\xD7\xB0\xC3\xFB\xB3\xC6"; // 套装名称
-constexpr std::string_view kItemNameName = "\xB5\xA5\xC3\xFB\xC3\xFB\xB3\xC6";   // 单名名称
-constexpr std::string_view kCopiedSuffix =
-    "\xD2\xD1\xBE\xAD\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5"; // 已经复制到剪贴板
 
 const QColor kSkyBlue(166, 202, 240);
 
@@ -118,7 +116,7 @@ void CopyFirstSelected(TForm2& form, int column, std::string_view name)
     status += '(';
     status += cell;
     status += ')';
-    status += kCopiedSuffix;
+    status += kCopiedToClipboard.cp936;
     form.ShowStatus(status);
 }
 
@@ -170,12 +168,12 @@ void TForm2::PopupMenu2Popup()
 
 void TForm2::N2Click()
 {
-    CopyFirstSelected(*this, CatalogueRow::SuitSeries, kSuitSeriesName);
+    CopyFirstSelected(*this, CatalogueRow::SuitSeries, kSuitSeriesName.cp936);
 }
 
 void TForm2::N3Click()
 {
-    CopyFirstSelected(*this, CatalogueRow::ItemName, kItemNameName);
+    CopyFirstSelected(*this, CatalogueRow::ItemName, kItemNameName.cp936);
 }
 
 void TForm2::ID1Click()
@@ -193,7 +191,7 @@ void TForm2::ID1Click()
             continue;
         AppendToIdString(joined, ListModel->row(position).cells[CatalogueRow::Id]);
     }
-    const QString text = QString::fromStdString(AnsiToUtf8(joined));
+    const QString text = FromAnsi(joined);
     // A line edit cuts its text at 32767 characters unless told otherwise;
     // the IDs of a few thousand rows must reach the box whole.
     if (LabeledEdit1->maxLength() < text.size())
@@ -203,7 +201,7 @@ void TForm2::ID1Click()
 
 void TForm2::ShowStatus(const std::string& text)
 {
-    const QString caption = QString::fromStdString(AnsiToUtf8(text));
+    const QString caption = FromAnsi(text);
     if (RzStatusPane1->text() != caption)
         RzStatusPane1->setText(caption);
     PumpMessages();

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "CatalogueModel.h"
 #include "LabeledEdit.h"
 #include "ListRefreshThrottle.h"
@@ -23,7 +23,7 @@ void StartLoad(TForm2& form, QPushButton& button, CatalogueKind kind)
     button.setEnabled(false);
     form.ListModel->clear();
     StripeSuits = true;
-    const std::string address = Utf8ToAnsi(form.LabeledEdit9->text().toStdString());
+    const std::string address = ToAnsi(form.LabeledEdit9->text());
     new TModelThread(form.Gate(), address, kind); // runs at once and deletes itself
 }
 
@@ -61,7 +61,7 @@ std::size_t TForm2::RowCount() const
 
 void TForm2::SetStatistics(const std::string& caption)
 {
-    RzLabel1->setText(QString::fromStdString(AnsiToUtf8(caption)));
+    RzLabel1->setText(FromAnsi(caption));
 }
 
 void TForm2::EnableLoadButton(CatalogueKind kind)

@@ -4,6 +4,7 @@
 
 #include "AnsiText.h"
 #include "CatalogueReader.h"
+#include "Cp936Texts.h"
 
 std::optional<std::size_t> PrepareCatalogueText(CatalogueKind kind, std::span<char> bytes)
 {
@@ -30,6 +31,8 @@ void ReadCatalogueRows(CatalogueKind kind, std::string_view text, const std::fun
 
 std::string StatisticsCaption(std::size_t rowCount)
 {
-    // The caption's fixed parts are code page 936 bytes.
-    return "\xCD\xB3\xBC\xC6\xA3\xBA\xB9\xB2" + std::to_string(rowCount / 4) + "\xCC\xD7";
+    std::string caption(kStatisticsLead.cp936);
+    caption += std::to_string(rowCount / 4);
+    caption += kStatisticsTail.cp936;
+    return caption;
 }

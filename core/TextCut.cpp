@@ -6,6 +6,7 @@
 
 #include "AsciiCase.h"
 #include "Cp936Bytes.h"
+#include "Cp936Texts.h"
 #include "MarkerCut.h"
 #include "MarkerFinder.h"
 
@@ -152,13 +153,13 @@ std::string FarmTypeName(std::string_view code)
     const int number = code.size() == 1 ? code[0] - '0' : StrToInt(code).value_or(0);
     switch (number) {
     case 1:
-        return "\xB1\xB3\xBE\xB0"; // background
+        return std::string(kTypeBackground.cp936);
     case 2:
-        return "\xCE\xDD\xD7\xD3"; // house
+        return std::string(kTypeHouse.cp936);
     case 3:
-        return "\xD5\xA4\xC0\xB8"; // fence
+        return std::string(kTypeFence.cp936);
     case 4:
-        return "\xB9\xB7\xCE\xD1"; // kennel
+        return std::string(kTypeKennel.cp936);
     default:
         return "-";
     }
@@ -166,5 +167,5 @@ std::string FarmTypeName(std::string_view code)
 
 std::string PastureTypeName(std::string_view code)
 {
-    return StrToInt(code) == 101 ? "\xB1\xB3\xBE\xB0" : "-";
+    return StrToInt(code) == 101 ? std::string(kTypeBackground.cp936) : "-";
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Cp936Encoder.h"
+#include "Cp936Texts.h"
 #include "Utf8Encode.h"
 
 #ifdef _WIN32
@@ -338,4 +339,13 @@ TEST(AnsiToUtf8, BadBytesBecomeReplacementCharactersAndTheRestIsKept)
     };
     // clang-format on
     ExpectCases(std::begin(cases), std::end(cases), AnsiToUtf8);
+}
+
+// The program's fixed texts are their UTF-8 spellings in code page 936.
+TEST(Cp936Texts, AreTheirUtf8SpellingsConverted)
+{
+    for (const Cp936Text& text : kCp936Texts) {
+        EXPECT_EQ(Utf8ToAnsi(text.utf8), text.cp936) << text.utf8;
+        EXPECT_EQ(AnsiToUtf8(text.cp936), text.utf8) << text.utf8;
+    }
 }
