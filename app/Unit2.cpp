@@ -20,7 +20,7 @@
 #include <shellapi.h>
 #endif
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "Application.h"
 #include "CatalogueModel.h"
 #include "HandlerGuard.h"
@@ -80,7 +80,7 @@ void openWithSystem(QWidget* owner, const std::string& address)
     ShellExecuteA(window, "open", address.c_str(), "", "", SW_HIDE);
 #else
     (void)owner;
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(AnsiToUtf8(address)), QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(FromAnsi(address), QUrl::TolerantMode));
 #endif
 }
 
@@ -137,7 +137,7 @@ void TForm2::completeControls()
     // The attached labels are made by their boxes.
     LabeledEdit9->EditLabel->setObjectName(QStringLiteral("LabeledEdit9Label"));
     LabeledEdit1->EditLabel->setObjectName(QStringLiteral("LabeledEdit1Label"));
-    LabeledEdit9->setText(QString::fromStdString(AnsiToUtf8(kFarmAddress)));
+    LabeledEdit9->setText(FromAnsi(kFarmAddress));
     LabeledEdit9->setCursorPosition(0);
 
     ListModel = new CatalogueModel(this);
@@ -172,14 +172,18 @@ void TForm2::completeControls()
     LabeledEdit9->setFocus();
 }
 
+template <class... Args> auto TForm2::handler(void (TForm2::*method)(Args...))
+{
+    return [this, method](Args... args) { RunHandler([&] { (this->*method)(args...); }); };
+}
+
 void TForm2::bindEvents()
 {
-    connect(Button37, &QPushButton::clicked, this, [this] { RunHandler([this] { Button37Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
-        RunHandler([this, logicalIndex] { ListView1ColumnClick(logicalIndex); });
-    });
-    connect(ListView1, &TListView::dblClick, this, [this] { RunHandler([this] { ListView1DblClick(); }); });
+    connect(Button37, &QPushButton::clicked, this, handler(&TForm2::Button37Click));
+    connect(Button1, &QPushButton::clicked, this, handler(&TForm2::Button1Click));
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            handler(&TForm2::ListView1ColumnClick));
+    connect(ListView1, &TListView::dblClick, this, handler(&TForm2::ListView1DblClick));
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         PopupMenu2->popup(ListView1->viewport()->mapToGlobal(position));
     });
@@ -187,12 +191,11 @@ void TForm2::bindEvents()
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& position) {
         PopupMenu2->popup(header->viewport()->mapToGlobal(position));
     });
-    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { RunHandler([this] { PopupMenu2Popup(); }); });
-    connect(N2, &QAction::triggered, this, [this] { RunHandler([this] { N2Click(); }); });
-    connect(N3, &QAction::triggered, this, [this] { RunHandler([this] { N3Click(); }); });
-    connect(ID1, &QAction::triggered, this, [this] { RunHandler([this] { ID1Click(); }); });
-    connect(RzStatusPane2, &TRzStatusPane::clicked, this,
-            [this] { RunHandler([this] { RzStatusPane2Click(); }); });
+    connect(PopupMenu2, &QMenu::aboutToShow, this, handler(&TForm2::PopupMenu2Popup));
+    connect(N2, &QAction::triggered, this, handler(&TForm2::N2Click));
+    connect(N3, &QAction::triggered, this, handler(&TForm2::N3Click));
+    connect(ID1, &QAction::triggered, this, handler(&TForm2::ID1Click));
+    connect(RzStatusPane2, &TRzStatusPane::clicked, this, handler(&TForm2::RzStatusPane2Click));
     ListModel->setRowBackground([this](int position) { return ListView1CustomDrawItem(position); });
 }
 

@@ -122,6 +122,9 @@ protected:
 private:
     void completeControls();
     void bindEvents();
+    // The slot for one of the handlers above: it runs the handler so that an
+    // error escaping it reaches the error box (HandlerGuard.h).
+    template <class... Args> auto handler(void (TForm2::*method)(Args...));
 
     bool centred_ = false;
     ListRefreshThrottle* listThrottle_ = nullptr; // owned by ListView1; made by the first appended row
