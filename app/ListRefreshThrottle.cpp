@@ -25,8 +25,10 @@ void ListRefreshThrottle::RowAppended()
 
 bool ListRefreshThrottle::eventFilter(QObject* watched, QEvent* event)
 {
-    // The view lays its rows out from a zero timer that each insertion starts;
-    // while nothing is painted that layout can wait as well. The timer keeps
-    // firing until the view has run it, so it runs once painting resumes.
+    // The view lays its rows out from a zero timer of its own that each
+    // insertion starts; while nothing is painted that layout can wait as well.
+    // The timer keeps firing until the view has run it, so it runs once
+    // painting resumes. So Qt 6.4.2 schedules the layout, on both platforms;
+    // ListRefreshThrottleTest fails where a Qt lays out otherwise.
     return watched == &list_ && event->type() == QEvent::Timer && !list_.updatesEnabled();
 }

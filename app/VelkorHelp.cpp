@@ -20,8 +20,9 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
 
     TApplication application(qtArgc, qtArgv);
-    // Goes before the application object: its end cancels the loads still
-    // under way, whose workers the application's end then waits for.
+    // Made after the application object, so torn down before it: the window's
+    // end cancels the loads still under way, whose workers the application's
+    // end then waits for.
     TForm2 Form2;
     Form2.show();
     application.exec();
