@@ -8,7 +8,7 @@
 #ifdef _WIN32
 #include <string>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "ClipboardWindows.h"
 
 inline std::string ClipboardAnsiText()
@@ -28,7 +28,7 @@ inline std::string ClipboardAnsiText()
 
 inline QString ClipboardText()
 {
-    return QString::fromStdString(AnsiToUtf8(ClipboardAnsiText()));
+    return FromAnsi(ClipboardAnsiText());
 }
 
 // What a program that pastes Unicode reads: CF_UNICODETEXT, which Windows
@@ -66,7 +66,7 @@ inline LCID ClipboardLocale()
 
 inline void SetClipboardText(const QString& text)
 {
-    PutOnClipboard(Utf8ToAnsi(text.toStdString()));
+    PutOnClipboard(ToAnsi(text));
 }
 #else
 #include <QClipboard>

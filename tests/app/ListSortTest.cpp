@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "AnsiText.h"
+#include "AnsiTextQt.h"
 #include "Application.h"
 #include "CatalogueModel.h"
 #include "ListView.h"
@@ -208,14 +208,14 @@ void ListSortTest::textKeys()
 
     for (int i = 0; i < types.size(); ++i) {
         CatalogueRow row = MakeRow({.id = std::to_string(i)});
-        row.cells[CatalogueRow::TypeName] = Utf8ToAnsi(types[i].toStdString());
+        row.cells[CatalogueRow::TypeName] = ToAnsi(types[i]);
         form->AppendRow(std::move(row));
     }
     form->ListView1ColumnClick(CatalogueRow::TypeName);
 
     QStringList sorted;
     for (const std::string& type : cells(CatalogueRow::TypeName))
-        sorted.push_back(QString::fromStdString(AnsiToUtf8(type)));
+        sorted.push_back(FromAnsi(type));
     QCOMPARE(sorted, ascending);
 }
 
