@@ -49,7 +49,8 @@ public:
     ~TForm2() override;
 
 private:
-    const std::unique_ptr<Ui::Form2> ui_; // first: the controls below are its
+    // Declared before the controls, which are bound from it.
+    const std::unique_ptr<Ui::Form2> ui_;
 
 public:
     // The form's controls, in the form's order.
