@@ -5,10 +5,11 @@
 # A script that starts processes through it ends them with `trap stop_started EXIT`
 # (or calls stop_started from its own EXIT trap).
 
-# The Chinese faces: the Linux program finds them through fontconfig, and the
-# wine prefix registers them in this order, the Song (Ming) face first, since
-# 宋体 stands for it there (tools/windows/wine_prefix.sh).
-velkor_font_packages=(fonts-arphic-uming fonts-wqy-microhei)
+# The Chinese faces' packages, from the list the Debian package's dependencies
+# are read from too: the Linux program finds the faces through fontconfig, and
+# the wine prefix registers them in the list's order.
+velkor_font_list=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/resources/font-packages.txt
+mapfile -t velkor_font_packages < <(grep -E '^[a-z0-9][a-z0-9+.-]+$' "$velkor_font_list")
 
 # package_installed <package>: whether dpkg has it installed.
 package_installed() {

@@ -11,8 +11,8 @@
 #      pieces (CF_TEXT clipboard, the shell's "open", the program file's
 #      resources);
 #   2. the players' zip (CPack), unpacked afresh: VelkorHelp.exe started with
-#      Qt's windows platform, its window found by its caption, its client
-#      area checked at 587 x 489, and a screenshot saved.
+#      Qt's windows platform, its window found by its caption and its client
+#      area checked at 587 x 489 (WindowProbe.cpp), and a screenshot saved.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -27,6 +27,9 @@ ensure_packages wine wine64 xvfb xdotool imagemagick unzip python3-fonttools "${
 
 echo "-- cross build"
 bash tools/windows/build_windows.sh
+# The probe that measures the started program's window (WindowProbe.cpp).
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static \
+    -o "$build/WindowProbe.exe" tools/windows/WindowProbe.cpp
 built=$(date +%s)
 
 cleanup() {
@@ -73,7 +76,7 @@ echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 (cd "$folder" && QT_QPA_PLATFORM=windows /usr/lib/wine/wine64 ./VelkorHelp.exe >"$build/VelkorHelp.log" 2>&1) &
 started_pids+=($!)
 
-client=$(/usr/lib/wine/wine64 "$build/tests/app/WindowProbe.exe" | tr -d '\r')
+client=$(/usr/lib/wine/wine64 "$build/WindowProbe.exe" | tr -d '\r')
 echo "window found by its caption; client area $client"
 [[ $client == 587x489 ]] || { echo "the client area should be 587x489" >&2; exit 1; }
 
