@@ -19,6 +19,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-windows
 stage_started=$(date +%s)
+# shellcheck source=../lib.sh
 source tools/lib.sh
 
 # wine and the display for the programs; Debian's fontTools for the prefix's
@@ -63,12 +64,15 @@ CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)"
 tested=$(date +%s)
 
 echo "-- players' zip, started from a fresh unpack"
+rm -f "$build"/VelkorHelp-*-win64.zip
 (cd "$build" && cpack -G ZIP >/dev/null)
-zip=$build/VelkorHelp-0.2.0.0-win64.zip
-[[ -f $zip ]] || { echo "cpack made no $zip" >&2; exit 1; }
+zip=$(find "$build" -maxdepth 1 -name 'VelkorHelp-*-win64.zip' | head -n 1)
+[[ -n $zip ]] || { echo "cpack made no VelkorHelp-*-win64.zip in $build" >&2; exit 1; }
 unpacked=$(mktemp -d)
 unzip -q "$zip" -d "$unpacked"
-folder=$unpacked/VelkorHelp-0.2.0.0-win64
+# The zip unpacks to one folder of its own name.
+folder=$unpacked/$(basename "$zip" .zip)
+[[ -f $folder/VelkorHelp.exe ]] || { echo "$zip holds no $(basename "$folder")/VelkorHelp.exe" >&2; exit 1; }
 echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 (cd "$folder" && find . -type f | sort | sed 's/^\.\//    /')
 
@@ -80,7 +84,7 @@ client=$(/usr/lib/wine/wine64 "$build/WindowProbe.exe" | tr -d '\r')
 echo "window found by its caption; client area $client"
 [[ $client == 587x489 ]] || { echo "the client area should be 587x489" >&2; exit 1; }
 
-window=$(find_window 'Morvane')
+window=$(find_window "$velkor_window_caption")
 # Let the first paint settle before the picture.
 sleep 3
 shots=$build/screenshots
