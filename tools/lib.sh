@@ -88,7 +88,8 @@ find_window() {
 }
 
 # The program's window, found by the ASCII part of its caption
-# ("Velkor农牧场装饰助手 - Morvane社区"), which xdotool matches on any locale.
+# ("Velkor农牧场装饰助手 - Morvane社区"), so that the match does not depend on
+# the shell's locale.
 velkor_window_caption=Morvane
 
 # start_program <program> <log>: starts the program on $DISPLAY with its
