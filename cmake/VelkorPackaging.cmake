@@ -34,11 +34,13 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # What the libraries do not say: Qt's X11 and Wayland platform plugins, and
     # the Chinese faces the window's 宋体 falls back to, the same ones the
-    # set-up script installs for the Linux build (the scripts' font list).
-    file(STRINGS "${PROJECT_SOURCE_DIR}/tools/lib.sh" _velkor_font_line REGEX "^velkor_font_packages=\\(")
-    string(REGEX MATCHALL "fonts-[a-z0-9-]+" _velkor_fonts "${_velkor_font_line}")
+    # set-up script installs for the Linux build (resources/font-packages.txt).
+    set(_velkor_font_list "${PROJECT_SOURCE_DIR}/resources/font-packages.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_velkor_font_list}")
+    # Every line that is a package name; the notes start with #.
+    file(STRINGS "${_velkor_font_list}" _velkor_fonts ENCODING UTF-8 REGEX "^[a-z0-9][a-z0-9+.-]+$")
     if(NOT _velkor_fonts)
-        message(FATAL_ERROR "tools/lib.sh names no font packages (velkor_font_packages)")
+        message(FATAL_ERROR "${_velkor_font_list} names no font packages")
     endif()
     list(JOIN _velkor_fonts ", " _velkor_fonts)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${_velkor_fonts}")

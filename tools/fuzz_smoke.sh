@@ -76,7 +76,7 @@ for target in "${targets[@]}"; do
         failed+=("$target")
         echo "-- $target failed; the end of its log ($log):"
         tail -n 40 "$log"
-        echo "-- findings: $(ls "$findings" 2>/dev/null | tr '\n' ' ')"
+        echo "-- findings: $(find "$findings" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')"
     fi
     rows+=("$target|$seconds|${executions:-?}|${per_second:-?}|${coverage:-?}|$units|$result")
 done

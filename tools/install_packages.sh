@@ -7,8 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 packages=(
     cmake ninja-build g++ pkg-config python3 curl
     qt6-base-dev qt6-l10n-tools libboost1.74-dev libgtest-dev libbenchmark-dev libsimdjson-dev
-    clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
-    xvfb xauth imagemagick xdotool xclip
+    clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev shellcheck
+    xvfb xauth imagemagick xdotool xclip python3-xlib
     "${velkor_font_packages[@]}"
     librsvg2-bin
     jq  # benchmark only: the peer of velkor-catalogue

@@ -5,10 +5,11 @@
 # A script that starts processes through it ends them with `trap stop_started EXIT`
 # (or calls stop_started from its own EXIT trap).
 
-# The Chinese faces: the Linux program finds them through fontconfig, and the
-# wine prefix registers them in this order, the Song (Ming) face first, since
-# 宋体 stands for it there (tools/windows/wine_prefix.sh).
-velkor_font_packages=(fonts-arphic-uming fonts-wqy-microhei)
+# The Chinese faces' packages, from the list the Debian package's dependencies
+# are read from too: the Linux program finds the faces through fontconfig, and
+# the wine prefix registers them in the list's order.
+velkor_font_list=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/resources/font-packages.txt
+mapfile -t velkor_font_packages < <(grep -E '^[a-z0-9][a-z0-9+.-]+$' "$velkor_font_list")
 
 # package_installed <package>: whether dpkg has it installed.
 package_installed() {
@@ -85,6 +86,57 @@ find_window() {
     fi
     echo "$window"
 }
+
+# The program's window, found by the ASCII part of its caption
+# ("Velkor农牧场装饰助手 - Morvane社区"), so that the match does not depend on
+# the shell's locale.
+velkor_window_caption=Morvane
+
+# start_program <program> <log>: starts the program on $DISPLAY with its
+# output in <log> and waits for its window to appear and settle; sets
+# program_pid and program_window. Fails when no window appears.
+start_program() {
+    "$1" >"$2" 2>&1 &
+    program_pid=$!
+    started_pids+=("$program_pid")
+    program_window=$(find_window "$velkor_window_caption") || return 1
+    # The first paint settles before anything is clicked or photographed.
+    sleep 1
+}
+
+# close_window <window>: asks the window to close as a window manager would,
+# with the WM_DELETE_WINDOW message of its WM_PROTOCOLS (there is no window
+# manager on the virtual display to send it). Debian's python3-xlib, hence
+# Debian's python.
+close_window() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys
+from Xlib import X, display, protocol
+
+screen = display.Display()
+window = screen.create_resource_object("window", int(sys.argv[1]))
+message = protocol.event.ClientMessage(
+    window=window, client_type=screen.intern_atom("WM_PROTOCOLS"),
+    data=(32, [screen.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+window.send_event(message)
+screen.flush()
+PY
+}
+
+# Where the scripts click, in the window's client area, worked out from the
+# form (app/Unit2.ui): the page control RzPageControl1 sits at 2,2 and its tab
+# strip is 18 pixels deep (TRzPageControl::kTabHeight,
+# app/controls/RzPageControl.h), so a point x,y of the tab page lies at
+# 2 + x, 2 + 18 + y in the window. Each is an "x y" pair for xdotool.
+#   "获取农场", Button37 at 362,18, 61 x 25: its middle.
+farm_button_point=($((2 + 362 + 61 / 2)) $((2 + 18 + 18 + 25 / 2)))
+#   "获取牧场", Button1 at 428,18, 61 x 25: its middle.
+pasture_button_point=($((2 + 428 + 61 / 2)) $((2 + 18 + 18 + 25 / 2)))
+#   The address box LabeledEdit9 at 4,22, 351 x 20: a point in its text, and
+#   one 27 pixels before its end, where its edit menu opens without covering
+#   the list's ID column.
+address_box_point=($((2 + 4 + 94)) $((2 + 18 + 22 + 20 / 2)))
+address_box_end_point=($((2 + 4 + 351 - 27)) $((2 + 18 + 22 + 20 / 2)))
 
 # start_sample_server <folder>: serves resources/samples/ (tools/sample_server.py)
 # on a free port of 127.0.0.1, logging its requests to <folder>/sample_server.log;

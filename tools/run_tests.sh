@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a format check, a plain build, the same suite
-# under the sanitizers, a fuzz smoke run, the Debian package installed and
-# started, and the Windows cross build under wine. Exits non-zero on any
-# failure.
+# Builds and runs every test: a format and script check, a plain build, the
+# same suite under the sanitizers, a fuzz smoke run, the Debian package
+# installed and started, and the Windows cross build under wine. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,8 +12,10 @@ bash tools/install_packages.sh
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
-echo "== format check: every tracked C++ file as .clang-format writes it"
+echo "== format check: every tracked C++ file as .clang-format writes it, every tracked script shellcheck-clean"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+# Sourced files are followed from each script's own folder (.shellcheckrc).
+git ls-files -z '*.sh' | xargs -0 shellcheck
 
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

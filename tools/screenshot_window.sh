@@ -12,6 +12,7 @@
 # asked for or the program has ended before the picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib.sh
 source tools/lib.sh
 program=$(realpath "${1:-build/app/VelkorHelp}")
 output=$(realpath -m "${2:-docs/window.png}")
@@ -33,18 +34,12 @@ start_sample_server "$work"
 farm_path=/happyfarm/data/data_zh_CN_v_252.xml
 start_display
 
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-started_pids+=("$program_pid")
-window=$(find_window 'Morvane')
-sleep 1
+start_program "$program" "$work/program.log"
 
-# Controls sit on the tab page, which starts at 2,2 below its 18-pixel tab
-# strip: the address box at 4,22 (351 x 20), "获取农场" at 362,18 (61 x 25).
-xdotool mousemove --window "$window" 100 52 click --repeat 3 --delay 80 1
-xdotool key --window "$window" ctrl+a
-xdotool type --window "$window" --delay 5 "$sample_base$farm_path"
-xdotool mousemove --window "$window" 394 50 click 1
+xdotool mousemove --window "$program_window" "${address_box_point[@]}" click --repeat 3 --delay 80 1
+xdotool key --window "$program_window" ctrl+a
+xdotool type --window "$program_window" --delay 5 "$sample_base$farm_path"
+xdotool mousemove --window "$program_window" "${farm_button_point[@]}" click 1
 if ! wait_for 20 sample_requested "$work" "$farm_path"; then
     echo "the program never asked for the farm catalogue at $sample_base$farm_path" >&2
     exit 1
@@ -53,13 +48,13 @@ fi
 sleep 2
 # The edit menu, opened at the end of the address box so that the ID column
 # stays in view.
-xdotool mousemove --window "$window" 330 52 click 3
+xdotool mousemove --window "$program_window" "${address_box_end_point[@]}" click 3
 sleep 1
 if ! kill -0 "$program_pid" 2>/dev/null; then
     echo "the program ended before its picture; its output:" >&2
     cat "$work/program.log" >&2
     exit 1
 fi
-eval "$(xdotool getwindowgeometry --shell "$window")"
+eval "$(xdotool getwindowgeometry --shell "$program_window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$output"
 echo "wrote $output"

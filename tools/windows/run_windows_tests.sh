@@ -11,14 +11,15 @@
 #      pieces (CF_TEXT clipboard, the shell's "open", the program file's
 #      resources);
 #   2. the players' zip (CPack), unpacked afresh: VelkorHelp.exe started with
-#      Qt's windows platform, its window found by its caption, its client
-#      area checked at 587 x 489, and a screenshot saved.
+#      Qt's windows platform, its window found by its caption and its client
+#      area checked at 587 x 489 (WindowProbe.cpp), and a screenshot saved.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-windows
 stage_started=$(date +%s)
+# shellcheck source=../lib.sh
 source tools/lib.sh
 
 # wine and the display for the programs; Debian's fontTools for the prefix's
@@ -27,6 +28,9 @@ ensure_packages wine wine64 xvfb xdotool imagemagick unzip python3-fonttools "${
 
 echo "-- cross build"
 bash tools/windows/build_windows.sh
+# The probe that measures the started program's window (WindowProbe.cpp).
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static \
+    -o "$build/WindowProbe.exe" tools/windows/WindowProbe.cpp
 built=$(date +%s)
 
 cleanup() {
@@ -60,12 +64,15 @@ CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j "$(nproc)"
 tested=$(date +%s)
 
 echo "-- players' zip, started from a fresh unpack"
+rm -f "$build"/VelkorHelp-*-win64.zip
 (cd "$build" && cpack -G ZIP >/dev/null)
-zip=$build/VelkorHelp-0.2.0.0-win64.zip
-[[ -f $zip ]] || { echo "cpack made no $zip" >&2; exit 1; }
+zip=$(find "$build" -maxdepth 1 -name 'VelkorHelp-*-win64.zip' | head -n 1)
+[[ -n $zip ]] || { echo "cpack made no VelkorHelp-*-win64.zip in $build" >&2; exit 1; }
 unpacked=$(mktemp -d)
 unzip -q "$zip" -d "$unpacked"
-folder=$unpacked/VelkorHelp-0.2.0.0-win64
+# The zip unpacks to one folder of its own name.
+folder=$unpacked/$(basename "$zip" .zip)
+[[ -f $folder/VelkorHelp.exe ]] || { echo "$zip holds no $(basename "$folder")/VelkorHelp.exe" >&2; exit 1; }
 echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 (cd "$folder" && find . -type f | sort | sed 's/^\.\//    /')
 
@@ -73,11 +80,11 @@ echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 (cd "$folder" && QT_QPA_PLATFORM=windows /usr/lib/wine/wine64 ./VelkorHelp.exe >"$build/VelkorHelp.log" 2>&1) &
 started_pids+=($!)
 
-client=$(/usr/lib/wine/wine64 "$build/tests/app/WindowProbe.exe" | tr -d '\r')
+client=$(/usr/lib/wine/wine64 "$build/WindowProbe.exe" | tr -d '\r')
 echo "window found by its caption; client area $client"
 [[ $client == 587x489 ]] || { echo "the client area should be 587x489" >&2; exit 1; }
 
-window=$(find_window 'Morvane')
+window=$(find_window "$velkor_window_caption")
 # Let the first paint settle before the picture.
 sleep 3
 shots=$build/screenshots

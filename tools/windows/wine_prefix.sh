@@ -5,10 +5,10 @@
 #
 # A fresh prefix is initialised and then waited for (wineserver -w): a window
 # opened before that first start has settled paints black. The Chinese faces
-# of tools/lib.sh are registered in the prefix, the Song face first and the
-# Hei face after it, and "宋体"/"SimSun" are mapped to the first of them
-# through the font substitutes, as a Chinese Windows maps them to its own
-# 宋体. A stamp file marks a finished prefix.
+# of resources/font-packages.txt are registered in the prefix, the Song face
+# first and the Hei face after it, and "宋体"/"SimSun" are mapped to the first
+# of them through the font substitutes, as a Chinese Windows maps them to its
+# own 宋体. A stamp file marks a finished prefix.
 #
 # Then, unless it runs already, the prefix's wine server is started with its
 # system processes, with no streams of the caller's. The program that starts
@@ -34,9 +34,9 @@ prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../lib.sh
 source "$here/../lib.sh"
-# The stamp names this script's version and the library's (the font list): a
+# The stamp names this script's version, the library's and the font list's: a
 # prefix made by another is made anew.
-stamp=$prefix/.velkor-ready-$(cat "${BASH_SOURCE[0]}" "$here/../lib.sh" | sha256sum | cut -c1-12)
+stamp=$prefix/.velkor-ready-$(cat "${BASH_SOURCE[0]}" "$here/../lib.sh" "$velkor_font_list" | sha256sum | cut -c1-12)
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -114,7 +114,7 @@ make_prefix() {
         done < <(dpkg -L "$package" | grep -E '\.(ttf|ttc|otf)$')
     done
     if [[ -z $first_face ]]; then
-        echo "no Chinese font package of tools/lib.sh is installed" >&2
+        echo "no Chinese font package of $velkor_font_list is installed" >&2
         exit 1
     fi
     {

@@ -1,7 +1,7 @@
 // Waits up to 30 s for the program's window, found by its caption, and prints
 // the size of its client area as "<width>x<height>". Exit code 1 when no such
-// window appears. The Windows stage of the test command runs it beside
-// VelkorHelp.exe under wine.
+// window appears. The Windows stage (run_windows_tests.sh beside it) builds it
+// with mingw-w64 and runs it under wine next to the unpacked VelkorHelp.exe.
 
 #include <cstdio>
 
