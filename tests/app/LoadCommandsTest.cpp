@@ -3,6 +3,7 @@
 // and closing the program while a load is under way.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -84,6 +85,61 @@ protected:
 private:
     std::function<QString()> describe_;
 };
+
+// `lines` Set-Cookie2 lines of 6,000 new cookies each, named from `prefix`.
+std::string CookieLines(char prefix, int lines)
+{
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        text += "Set-Cookie2: ";
+        for (int i = 0; i < 6000; ++i)
+            text.append(i == 0 ? "" : ",")
+                .append(1, prefix)
+                .append(std::to_string(line * 6000 + i))
+                .append("=");
+        text += "\r\n";
+    }
+    return text;
+}
+
+// What a hostile server answers the farm request, on one connection after
+// another; each answer goes on for far longer than the program waits for its
+// workers, unless the fetch is cancelled.
+std::vector<LoopbackServer::Answer> HostileAnswers(const QString& kind)
+{
+    using Answer = LoopbackServer::Answer;
+    using namespace std::chrono_literals;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::vector<Answer> answers;
+    if (kind == "cookie flood") {
+        // Redirects that lengthen the path and set cookies, then interim
+        // answers full of cookies without end.
+        for (int i = 0; i < 14; ++i)
+            answers.push_back(Answer::Raw(
+                "HTTP/1.1 302 Found\r\nLocation: " + std::string(30'000, static_cast<char>('a' + i)) +
+                "/next\r\n" + CookieLines(static_cast<char>('A' + i), 3) + "Content-Length: 0\r\n\r\n"));
+        const auto interim =
+            std::make_shared<const std::string>("HTTP/1.1 100 Continue\r\n" + CookieLines('z', 5) + "\r\n");
+        Answer endless = Answer::Raw(interim);
+        for (int i = 0; i < 20'000; ++i)
+            endless.Then(interim);
+        answers.push_back(endless.EndWith(LoopbackServer::Ending::Hold));
+        return answers;
+    }
+    Answer answer = Answer::Raw(kind == "long chunk line" ? chunked + "5;"
+                                : kind == "trailer flood" ? chunked + "5\r\nhello\r\n0\r\n"
+                                                          : std::string("HTTP/1.1 200 OK\r\n"));
+    for (int i = 0; i < 6000; ++i) {
+        if (kind == "long chunk line")
+            answer.Then(std::string(40, 'x'), 10ms);
+        else if (kind == "trailer flood")
+            answer.Then("X-Trailer-" + std::to_string(i) + ": filler\r\n", 10ms);
+        else
+            answer.Then("X", 10ms);
+    }
+    answers.push_back(answer.EndWith(LoopbackServer::Ending::Hold));
+    return answers;
+}
 
 constexpr int kFarmFirst = 1;
 constexpr int kPastureFirst = 900'001;
@@ -386,6 +442,31 @@ private slots:
         QVERIFY2(!ReportsAFault(errors), errors.constData());
         QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
         QCOMPARE(server->Requested("/farm.xml"), 1);
+    }
+
+    // A hostile server keeps the fetch busy (parsing cookies, reading a chunk
+    // line or trailer that never ends, waiting on a header that trickles in)
+    // far beyond the program's wait: the window's going cancels it, and the
+    // worker ends within that wait.
+    void closingDuringAHostileAnswerEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"cookie flood", "long chunk line", "trailer flood", "trickled headers"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void closingDuringAHostileAnswerEndsTheProgram()
+    {
+        QFETCH(QString, kind);
+        for (LoopbackServer::Answer& answer : HostileAnswers(kind))
+            server->Enqueue(std::move(answer));
+
+        QByteArray errors;
+        const QByteArray printed =
+            RunProgramToEnd(QStringLiteral("hanging"), server->Url("/farm.xml"), errors);
+        QVERIFY2(!ReportsAFault(errors), errors.constData());
+        QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
+        QVERIFY(server->Connections() >= 1);
     }
 
     void closingDuringAFillLetsItFinish()

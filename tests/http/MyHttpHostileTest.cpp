@@ -216,7 +216,7 @@ std::vector<HostileCase> Cases()
     // Past the first answer the default path is far beyond its limit, so only
     // the first answer's cookies are kept, and no cookie holds a copy of a
     // long path.
-    add("long relative-redirect path with a cookie flood", LongPathCookieChain(30'000, 3, okAnswer),
+    add("long relative-redirect path with a cookie flood", LongPathCookieChain(10'000, 1, okAnswer),
         Gives("ok"), CookieStore::kMaxPerDomain);
     {
         // 80 KB of cookies for the next request, more than one field holds: it
