@@ -111,16 +111,17 @@ std::vector<Answer> BigCookiesOverARedirect()
             Answer::Raw(Ok())};
 }
 
-void Record(benchmark::State& state, const std::string& outcome, double peakMB)
+void Record(benchmark::State& state, const char* name, const std::string& outcome, double peakMB)
 {
-    Figure& figure = Figures()[state.name()];
+    Figure& figure = Figures()[name];
     figure.peakMB = std::max(figure.peakMB, peakMB);
     figure.outcome = outcome;
     state.counters["peak_MB"] = benchmark::Counter(figure.peakMB);
 }
 
 // One fetch an iteration, the answers queued before its timing starts.
-void Fetch(benchmark::State& state, const std::function<std::vector<Answer>()>& answers, HttpLimits limits)
+void Fetch(benchmark::State& state, const char* name, const std::function<std::vector<Answer>()>& answers,
+           HttpLimits limits)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -135,7 +136,7 @@ void Fetch(benchmark::State& state, const std::function<std::vector<Answer>()>& 
 
         state.PauseTiming();
         const double peakMB = static_cast<double>(AllocationWatch::PeakAboveReset()) / (1 << 20);
-        Record(state, page.empty() ? http.LastError().text : "body \"" + page + "\"", peakMB);
+        Record(state, name, page.empty() ? http.LastError().text : "body \"" + page + "\"", peakMB);
         state.ResumeTiming();
     }
 }
@@ -147,32 +148,32 @@ const HttpLimits kTrickleLimits{5s, 30s, 2s};
 void BM_LongRedirectPathCookieFlood(benchmark::State& state)
 {
     Fetch(
-        state, [] { return RedirectCookieFlood(60'000); }, kLimits);
+        state, __func__, [] { return RedirectCookieFlood(60'000); }, kLimits);
 }
 void BM_ShortRedirectPathCookieFlood(benchmark::State& state)
 {
     Fetch(
-        state, [] { return RedirectCookieFlood(8); }, kLimits);
+        state, __func__, [] { return RedirectCookieFlood(8); }, kLimits);
 }
 void BM_InterimAnswerCookieFlood(benchmark::State& state)
 {
-    Fetch(state, InterimCookieFlood, kLimits);
+    Fetch(state, __func__, InterimCookieFlood, kLimits);
 }
 void BM_CookiesBeyondOneFieldOverARedirect(benchmark::State& state)
 {
-    Fetch(state, BigCookiesOverARedirect, kLimits);
+    Fetch(state, __func__, BigCookiesOverARedirect, kLimits);
 }
 void BM_EndlessChunkLine(benchmark::State& state)
 {
     Fetch(
-        state,
+        state, __func__,
         [] { return std::vector{Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;", "x")}; },
         kLimits);
 }
 void BM_EndlessTrailer(benchmark::State& state)
 {
     Fetch(
-        state,
+        state, __func__,
         [] {
             return std::vector{
                 Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n",
@@ -183,7 +184,7 @@ void BM_EndlessTrailer(benchmark::State& state)
 void BM_UnbalancedChunkQuote(benchmark::State& state)
 {
     Fetch(
-        state,
+        state, __func__,
         [] {
             return std::vector{Answer::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                            "5;a=\"b\r\nhello\r\n0\r\n\r\n")
@@ -194,7 +195,7 @@ void BM_UnbalancedChunkQuote(benchmark::State& state)
 void BM_TrickledHeaders(benchmark::State& state)
 {
     Fetch(
-        state,
+        state, __func__,
         [] {
             Answer answer = Answer::Raw("HTTP/1.1 200 OK\r\n");
             for (int i = 0; i < 1000; ++i)
@@ -228,7 +229,7 @@ void BM_ParentDomainCookiesFromALongPath(benchmark::State& state)
         }
         benchmark::DoNotOptimize(store.Size());
         state.PauseTiming();
-        Record(state, std::to_string(store.Size()) + " cookies kept",
+        Record(state, __func__, std::to_string(store.Size()) + " cookies kept",
                static_cast<double>(AllocationWatch::PeakAboveReset()) / (1 << 20));
         state.ResumeTiming();
     }
@@ -252,7 +253,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.iterations > 0)
-                Figures()[run.benchmark_name()].cpuSeconds =
+                Figures()[run.run_name.function_name].cpuSeconds =
                     run.cpu_accumulated_time / static_cast<double>(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
