@@ -262,6 +262,11 @@ std::vector<HostileCase> Cases()
     add("quoted chunk extensions are legal",
         {Answer::Raw(Chunked("5;a=\"b;\\\"c\"\r\nhello\r\n0;d=\"\"\r\n\r\n")).EndWith(Ending::Hold)},
         Gives("hello"));
+    // Line ends split between reads, quotes and trailers arriving in pieces.
+    add("chunk lines and trailer a byte at a time",
+        {Answer::Trickle(
+            Chunked("5;a=\"x\\\"\"\r\nhello\r\n3;b\r\n!!!\r\n0;c=\"\"\r\nX-T: 1\r\nX-U: 2\r\n\r\n"), 2ms)},
+        Gives("hello!!!"));
     add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
         Gives("hello"));
     add("trailers are legal",
