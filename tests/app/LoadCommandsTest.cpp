@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -112,12 +115,12 @@ std::vector<LoopbackServer::Answer> HostileAnswers(const QString& kind)
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     std::vector<Answer> answers;
     if (kind == "cookie flood") {
-        // Redirects that lengthen the path and set cookies, then interim
-        // answers full of cookies without end.
+        // Redirects that lengthen the path to about 800 KB, then one that sets
+        // 18,000 cookies there, then interim answers full of cookies without end.
         for (int i = 0; i < 14; ++i)
             answers.push_back(Answer::Raw(
-                "HTTP/1.1 302 Found\r\nLocation: " + std::string(30'000, static_cast<char>('a' + i)) +
-                "/next\r\n" + CookieLines(static_cast<char>('A' + i), 3) + "Content-Length: 0\r\n\r\n"));
+                "HTTP/1.1 302 Found\r\nLocation: " + std::string(60'000, static_cast<char>('a' + i)) +
+                "/next\r\n" + (i == 13 ? CookieLines('A', 3) : std::string()) + "Content-Length: 0\r\n\r\n"));
         const auto interim =
             std::make_shared<const std::string>("HTTP/1.1 100 Continue\r\n" + CookieLines('z', 5) + "\r\n");
         Answer endless = Answer::Raw(interim);
@@ -147,8 +150,10 @@ constexpr int kPastureFirst = 900'001;
 // The program's own start and end, driven from a separate process so that the
 // test sees how the process ends: "hanging" closes the window while the farm
 // download waits for an answer that never comes; "filling" closes it while the
-// farm reader fills the list. It prints how many rows the list held and, once
-// the application object has gone, how many workers outlived it.
+// farm reader fills the list; "file:<path>" closes it once that file exists,
+// which the test creates when the server has come to the point it wants. It
+// prints how many rows the list held and, once the application object has
+// gone, how many workers outlived it.
 int RunProgram(std::string_view mode, const char* farmAddress)
 {
     int argc = 1;
@@ -160,8 +165,16 @@ int RunProgram(std::string_view mode, const char* farmAddress)
         Form2.show();
         Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
         Form2.Button37->click();
+        QTimer watch;
         if (mode == "hanging") {
             QTimer::singleShot(300, &Form2, &QWidget::close);
+        } else if (mode.starts_with("file:")) {
+            const QString path = QString::fromUtf8(mode.substr(5).data(), static_cast<int>(mode.size() - 5));
+            QObject::connect(&watch, &QTimer::timeout, &Form2, [&Form2, path] {
+                if (QFile::exists(path))
+                    Form2.close();
+            });
+            watch.start(10);
         } else {
             QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
                 if (Form2.ListModel->rowCount() == 1)
@@ -177,11 +190,22 @@ int RunProgram(std::string_view mode, const char* farmAddress)
 
 // Runs the program above to its end; what it prints on standard error is kept
 // for the report.
-QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors)
+// With `closeWhen`, the program runs in the "file:" mode, and its window is
+// closed as soon as `closeWhen` is true.
+QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors,
+                           const std::function<bool()>& closeWhen = {})
 {
+    QTemporaryDir closeDir;
+    const QString closeFile = closeDir.filePath(QStringLiteral("close"));
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--program"), mode, QString::fromStdString(farmAddress)});
+                  {QStringLiteral("--program"), closeWhen ? "file:" + closeFile : mode,
+                   QString::fromStdString(farmAddress)});
+    if (closeWhen) {
+        for (int waited = 0; !closeWhen() && waited < 60'000; waited += 10)
+            program.waitForFinished(10);
+        QFile(closeFile).open(QIODevice::WriteOnly);
+    }
     // Far longer than the program's own wait for its workers, for slow sanitizer runs.
     if (!program.waitForFinished(60'000)) {
         program.kill();
@@ -458,12 +482,22 @@ private slots:
     void closingDuringAHostileAnswerEndsTheProgram()
     {
         QFETCH(QString, kind);
-        for (LoopbackServer::Answer& answer : HostileAnswers(kind))
-            server->Enqueue(std::move(answer));
+        const std::vector<LoopbackServer::Answer> answers = HostileAnswers(kind);
+        for (const LoopbackServer::Answer& answer : answers)
+            server->Enqueue(answer);
 
+        // Closed once the last answer (for the cookie flood, the one before,
+        // which sets the cookies) has been under way for a moment.
+        const std::size_t due = kind == "cookie flood" ? answers.size() - 1 : answers.size();
+        QElapsedTimer sinceDue;
         QByteArray errors;
-        const QByteArray printed =
-            RunProgramToEnd(QStringLiteral("hanging"), server->Url("/farm.xml"), errors);
+        const QByteArray printed = RunProgramToEnd({}, server->Url("/farm.xml"), errors, [&] {
+            if (server->Connections() < due)
+                return false;
+            if (!sinceDue.isValid())
+                sinceDue.start();
+            return sinceDue.elapsed() >= 100;
+        });
         QVERIFY2(!ReportsAFault(errors), errors.constData());
         QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
         QVERIFY(server->Connections() >= 1);
