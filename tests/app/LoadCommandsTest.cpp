@@ -202,7 +202,8 @@ QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, 
                   {QStringLiteral("--program"), closeWhen ? "file:" + closeFile : mode,
                    QString::fromStdString(farmAddress)});
     if (closeWhen) {
-        for (int waited = 0; !closeWhen() && waited < 60'000; waited += 10)
+        for (int waited = 0; program.state() != QProcess::NotRunning && !closeWhen() && waited < 60'000;
+             waited += 10)
             program.waitForFinished(10);
         QFile(closeFile).open(QIODevice::WriteOnly);
     }
