@@ -22,7 +22,8 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(FuzzCatalogueReaders FuzzCutBetween FuzzStrToInt FuzzUtf8ToAnsi FuzzPageAnswer)
+    targets=(FuzzCatalogueReaders FuzzCutBetween FuzzStrToInt FuzzUtf8ToAnsi FuzzPageAnswer FuzzCookieStore
+        FuzzHttpFollow)
 fi
 
 # Per-target input size limits: catalogue pieces and HTTP answers need room.
@@ -32,6 +33,8 @@ declare -A max_len=(
     [FuzzStrToInt]=64
     [FuzzUtf8ToAnsi]=4096
     [FuzzPageAnswer]=8192
+    [FuzzCookieStore]=8192
+    [FuzzHttpFollow]=2048
 )
 
 echo "== fuzz build (clang, AddressSanitizer + UndefinedBehaviorSanitizer + libFuzzer)"

@@ -12,7 +12,9 @@
 #include <array>
 #include <chrono>
 #include <concepts>
+#include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace asio = boost::asio;
@@ -28,6 +30,13 @@ constexpr int kRedirectLimit = 15;
 // Status line and header lines of one answer; also bounds what a Set-Cookie can
 // make the cookie store hold.
 constexpr std::uint32_t kHeaderBytes = 256 * 1024;
+// Beast bounds neither a chunk line nor the trailer section: both get limits
+// of the header block's order. The body itself has none.
+constexpr std::size_t kChunkLineBytes = 256 * 1024;
+constexpr std::size_t kTrailerBytes = 256 * 1024;
+// A header that sets cookies is looked at for a cancel and its time limit
+// between its Set-Cookie lines every so many lines.
+constexpr std::size_t kCookieLinesBetweenChecks = 64;
 constexpr std::size_t kReadSize = 256 * 1024;
 
 constexpr const char* kUserAgent =
@@ -77,6 +86,26 @@ std::string ConnectionText(const error_code& error)
     return error.message();
 }
 
+// The quotes of a chunk line's extensions close within the line. Beast reads
+// a quoted extension value across the line end, to the end of what has
+// arrived, and would wait for the quote to close.
+bool QuotesCloseInLine(std::string_view line)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!quoted) {
+            quoted = line[i] == '"';
+        } else if (line[i] == '\\') {
+            ++i;
+            if (i == line.size())
+                return false;
+        } else if (line[i] == '"') {
+            quoted = false;
+        }
+    }
+    return !quoted;
+}
+
 std::string LookupText(const error_code& error)
 {
     if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again)
@@ -90,7 +119,16 @@ std::string LookupText(const error_code& error)
 
 PageFetch::PageFetch(asio::io_context& io, CookieStore& cookies, const HttpLimits& limits)
     : io_(io), cookies_(cookies), limits_(limits), resolver_(io), connectTimer_(io)
-{}
+{
+    // A chunk line that arrives whole in one read is seen here; one that
+    // arrives in pieces is also bounded while it waits for its end.
+    chunkHeader_ = [this](std::uint64_t, beast::string_view extensions, error_code& error) {
+        if (extensions.size() > kChunkLineBytes) {
+            chunkLineTooLong_ = true;
+            error = http::error::bad_chunk_extension;
+        }
+    };
+}
 
 PageFetch::~PageFetch()
 {
@@ -189,8 +227,27 @@ void PageFetch::OnConnected(const error_code& error)
     connecting_ = false;
     connectTimer_.cancel();
 
-    // Fields go out in the order they are set, and Beast adds none of its own
-    // to a GET without body.
+    try {
+        BuildRequest();
+    } catch (const std::bad_alloc&) {
+        return Fail(FetchFailure::Other, "out of memory");
+    } catch (const std::exception&) {
+        // Beast holds a field's length in 16 bits: a host name that a
+        // redirect made that long cannot be sent.
+        return Fail(FetchFailure::BadAddress, "address too long to send");
+    }
+
+    stream_->expires_after(limits_.idle);
+    http::async_write(*stream_, request_, SocketStep([this](const error_code& writeError, std::size_t) {
+        OnWritten(writeError);
+    }));
+    ++socketOperations_;
+}
+
+// Fields go out in the order they are set, and Beast adds none of its own to
+// a GET without body.
+void PageFetch::BuildRequest()
+{
     request_ = {};
     request_.method(http::verb::get);
     request_.target(address_.target);
@@ -200,14 +257,11 @@ void PageFetch::OnConnected(const error_code& error)
     request_.set(http::field::accept, "text/html, */*");
     request_.set(http::field::accept_encoding, "identity");
     request_.set(http::field::user_agent, kUserAgent);
-    if (const std::string cookie = cookies_.HeaderFor(address_.host, address_.Path()); !cookie.empty())
+    // The store's cookies may add up to more than one field holds; it gives
+    // no more than that.
+    if (const std::string cookie = cookies_.HeaderFor(address_.host, address_.Path(), address_.port);
+        !cookie.empty())
         request_.set(http::field::cookie, cookie);
-
-    stream_->expires_after(limits_.idle);
-    http::async_write(*stream_, request_, SocketStep([this](const error_code& writeError, std::size_t) {
-        OnWritten(writeError);
-    }));
-    ++socketOperations_;
 }
 
 void PageFetch::OnWritten(const error_code& error)
@@ -291,13 +345,55 @@ void PageFetch::Parse()
         error_code error;
         const std::size_t used = Put(buffer_.data(), error);
         buffer_.consume(used);
-        if (error == http::error::need_more)
-            return ReadMore();
-        if (error)
+        if (used > 0) {
+            framingScanned_ = 0;
+            framingLineEnd_.reset();
+        }
+        if (error && error != http::error::need_more)
             return FailAnswer(error);
-        if (used == 0 && !parser_->is_done() && (headerTaken_ || !parser_->is_header_done()))
+        if (error == http::error::need_more ||
+            (used == 0 && !parser_->is_done() && (headerTaken_ || !parser_->is_header_done()))) {
+            if (headerTaken_ && parser_->chunked() && !ChunkFramingWithinLimits())
+                return;
             return ReadMore();
+        }
     }
+}
+
+// The parser has the header of a chunked answer and waits for more: the
+// buffer holds one chunk line not yet ended, or the last chunk's line and a
+// trailer section not yet ended, each after the line end of the chunk before.
+// Only what arrived since the last look is searched, so a line that trickles
+// in costs no more than one that comes at once.
+bool PageFetch::ChunkFramingWithinLimits()
+{
+    const auto bytes = buffer_.data();
+    const std::string_view pending(static_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t lineStart = pending.starts_with("\r\n") ? 2 : 0;
+    if (!framingLineEnd_) {
+        const std::size_t from = std::max(lineStart, framingScanned_ > 0 ? framingScanned_ - 1 : 0);
+        const auto end = pending.find("\r\n", from);
+        if (end == std::string_view::npos) {
+            framingScanned_ = pending.size();
+            if (pending.size() - lineStart > kChunkLineBytes) {
+                Fail(FetchFailure::HeaderTooLarge, "chunk line too long");
+                return false;
+            }
+            return true;
+        }
+        framingLineEnd_ = end;
+        if (!QuotesCloseInLine(pending.substr(lineStart, end - lineStart))) {
+            Fail(FetchFailure::Framing, "bad chunk");
+            return false;
+        }
+    }
+    // A whole chunk line, and the parser still waits: the last chunk's, whose
+    // trailer section has not ended yet.
+    if (pending.size() - (*framingLineEnd_ + 2) > kTrailerBytes) {
+        Fail(FetchFailure::HeaderTooLarge, "trailer too large");
+        return false;
+    }
+    return true;
 }
 
 // Interim answers already in the buffer are taken one after another without
@@ -321,7 +417,9 @@ std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
         return parser_->put(bytes, error);
     } catch (const std::length_error&) {
         // Beast keeps a header line's size in 16 bits and throws beyond that,
-        // well below the limit on the whole header.
+        // well below the limit on the whole header; a trailer line too.
+        if (headerTaken_)
+            trailerTooLarge_ = true;
         error = http::error::header_limit;
         return 0;
     }
@@ -336,7 +434,19 @@ std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
 bool PageFetch::RepairStatusLine()
 {
     const auto bytes = buffer_.data();
-    const std::string_view start(static_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view start(static_cast<const char*>(bytes.data()), bytes.size());
+    // One empty line before a status line is passed over, as a reader of a
+    // start line should: some servers end an interim answer with one line end
+    // too many.
+    if (!emptyLineSkipped_) {
+        if (start == "\r")
+            return true;
+        if (start.starts_with("\r\n")) {
+            emptyLineSkipped_ = true;
+            buffer_.consume(2);
+            start.remove_prefix(2);
+        }
+    }
     if (start.size() < kBareStatusLine && start.find("\r\n") == std::string_view::npos)
         return true;
     statusLineChecked_ = true;
@@ -395,21 +505,37 @@ bool PageFetch::TakeHeader()
 
 bool PageFetch::StoreCookies()
 {
-    // A header may hold tens of thousands of cookies: a cancel is looked at
-    // between its lines.
     const auto& answer = parser_->get();
-    const std::string_view path = address_.Path();
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie); it != end; ++it) {
-        if (io_.stopped())
-            return false;
-        cookies_.Store(View(it->value()), address_.host, path);
+    const auto setCookies = answer.equal_range(http::field::set_cookie);
+    const auto setCookies2 = answer.equal_range(http::field::set_cookie2);
+    if (setCookies.first == setCookies.second && setCookies2.first == setCookies2.second)
+        return true;
+
+    // A header may hold tens of thousands of cookies, one Set-Cookie2 line
+    // thousands: a cancel and the header's time limit are looked at within
+    // lines as well as between them.
+    const auto goOn = [this] {
+        return !io_.stopped() && asio::steady_timer::clock_type::now() < headerDeadline_;
+    };
+    const auto stopped = [this] {
+        if (!io_.stopped())
+            Fail(FetchFailure::TimeLimit, "header time limit");
+        return false;
+    };
+    // The host lowered and the default path worked out once for all cookies.
+    const CookieStore::Origin origin(address_.host, address_.Path(), address_.port);
+    std::size_t lines = 0;
+    for (auto [it, end] = setCookies; it != end; ++it) {
+        if (++lines % kCookieLinesBetweenChecks == 0 && !goOn())
+            return stopped();
+        cookies_.Store(View(it->value()), origin);
     }
-    for (auto [it, end] = answer.equal_range(http::field::set_cookie2); it != end; ++it) {
-        if (io_.stopped())
-            return false;
-        cookies_.Store2(View(it->value()), address_.host, path);
+    const std::function<bool()> check = goOn;
+    for (auto [it, end] = setCookies2; it != end; ++it) {
+        if (!goOn() || !cookies_.Store2(View(it->value()), origin, check))
+            return stopped();
     }
-    return !io_.stopped();
+    return goOn() || stopped();
 }
 
 void PageFetch::Redirect(std::string_view location)
@@ -433,8 +559,14 @@ void PageFetch::NewParser()
     // announced. (Beast 1.74 compares the length with an empty limit as if it
     // were zero, so "none" has to be spelt as the largest value.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser_->on_chunk_header(chunkHeader_);
     headerTaken_ = false;
     statusLineChecked_ = false;
+    emptyLineSkipped_ = false;
+    chunkLineTooLong_ = false;
+    trailerTooLarge_ = false;
+    framingScanned_ = 0;
+    framingLineEnd_.reset();
 }
 
 void PageFetch::Succeed(std::string body)
@@ -451,6 +583,10 @@ void PageFetch::Fail(FetchFailure failure, std::string text)
 
 void PageFetch::FailAnswer(const error_code& error)
 {
+    if (chunkLineTooLong_)
+        return Fail(FetchFailure::HeaderTooLarge, "chunk line too long");
+    if (trailerTooLarge_)
+        return Fail(FetchFailure::HeaderTooLarge, "trailer too large");
     if (error == http::error::header_limit)
         return Fail(FetchFailure::HeaderTooLarge, "header too large");
     const char* text = nullptr;

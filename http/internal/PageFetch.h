@@ -14,6 +14,8 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,11 +52,16 @@ private:
     void OnResolved(const boost::system::error_code& error,
                     const boost::asio::ip::tcp::resolver::results_type& endpoints);
     void OnConnected(const boost::system::error_code& error);
+    // Throws when the request cannot be held (a field beyond Beast's length).
+    void BuildRequest();
     void OnWritten(const boost::system::error_code& error);
     void ReadMore();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void Parse();
     bool HeaderPhaseGoesOn();
+    // False when a chunk line or the trailer section waiting for its end
+    // ended the fetch.
+    bool ChunkFramingWithinLimits();
     std::size_t Put(boost::asio::const_buffer bytes, boost::system::error_code& error);
     // False when the status line ended the fetch.
     bool RepairStatusLine();
@@ -85,6 +92,13 @@ private:
     int socketOperations_ = 0; // connects, writes and reads started and not yet come back
     bool headerTaken_ = false;
     bool statusLineChecked_ = false;
+    bool emptyLineSkipped_ = false; // before the current answer's status line
+    bool chunkLineTooLong_ = false;
+    bool trailerTooLarge_ = false;
+    // What ChunkFramingWithinLimits has searched of the bytes waiting in the
+    // buffer: how far without finding a line end, and where the line ends.
+    std::size_t framingScanned_ = 0;
+    std::optional<std::size_t> framingLineEnd_;
     bool answerArrived_ = false; // any byte on the current connection
     // Whether the read in flight ends at the header time limit rather than the idle one.
     bool headerLimitNext_ = false;
@@ -96,6 +110,9 @@ private:
     boost::beast::http::request<boost::beast::http::empty_body> request_;
     boost::beast::flat_buffer buffer_;
     std::optional<Parser> parser_;
+    // Looks at every chunk line the parser takes; held here, as the parser
+    // keeps only a reference.
+    std::function<void(std::uint64_t, boost::beast::string_view, boost::system::error_code&)> chunkHeader_;
     std::optional<std::string> result_;
     FetchError error_;
 };

@@ -3,6 +3,7 @@
 // and closing the program while a load is under way.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -11,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -79,14 +83,71 @@ private:
     std::function<QString()> describe_;
 };
 
+// `lines` Set-Cookie2 lines of 6,000 new cookies each, named from `prefix`.
+std::string CookieLines(char prefix, int lines)
+{
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        text += "Set-Cookie2: ";
+        for (int i = 0; i < 6000; ++i)
+            text.append(i == 0 ? "" : ",")
+                .append(1, prefix)
+                .append(std::to_string(line * 6000 + i))
+                .append("=");
+        text += "\r\n";
+    }
+    return text;
+}
+
+// What a hostile server answers the farm request, on one connection after
+// another; each answer goes on for far longer than the program waits for its
+// workers, unless the fetch is cancelled.
+std::vector<LoopbackServer::Answer> HostileAnswers(const QString& kind)
+{
+    using Answer = LoopbackServer::Answer;
+    using namespace std::chrono_literals;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::vector<Answer> answers;
+    if (kind == "cookie flood") {
+        // Redirects that lengthen the path to about 800 KB, then one that sets
+        // 18,000 cookies there, then interim answers full of cookies without end.
+        for (int i = 0; i < 14; ++i)
+            answers.push_back(Answer::Raw(
+                "HTTP/1.1 302 Found\r\nLocation: " + std::string(60'000, static_cast<char>('a' + i)) +
+                "/next\r\n" + (i == 13 ? CookieLines('A', 3) : std::string()) + "Content-Length: 0\r\n\r\n"));
+        const auto interim =
+            std::make_shared<const std::string>("HTTP/1.1 100 Continue\r\n" + CookieLines('z', 5) + "\r\n");
+        Answer endless = Answer::Raw(interim);
+        for (int i = 0; i < 20'000; ++i)
+            endless.Then(interim);
+        answers.push_back(endless.EndWith(LoopbackServer::Ending::Hold));
+        return answers;
+    }
+    Answer answer = Answer::Raw(kind == "long chunk line" ? chunked + "5;"
+                                : kind == "trailer flood" ? chunked + "5\r\nhello\r\n0\r\n"
+                                                          : std::string("HTTP/1.1 200 OK\r\n"));
+    for (int i = 0; i < 6000; ++i) {
+        if (kind == "long chunk line")
+            answer.Then(std::string(40, 'x'), 10ms);
+        else if (kind == "trailer flood")
+            answer.Then("X-Trailer-" + std::to_string(i) + ": filler\r\n", 10ms);
+        else
+            answer.Then("X", 10ms);
+    }
+    answers.push_back(answer.EndWith(LoopbackServer::Ending::Hold));
+    return answers;
+}
+
 constexpr int kFarmFirst = 1;
 constexpr int kPastureFirst = 900'001;
 
 // The program's own start and end, driven from a separate process so that the
 // test sees how the process ends: "hanging" closes the window while the farm
 // download waits for an answer that never comes; "filling" closes it while the
-// farm reader fills the list. It prints how many rows the list held and, once
-// the application object has gone, how many workers outlived it.
+// farm reader fills the list; "file:<path>" closes it once that file exists,
+// which the test creates when the server has come to the point it wants. It
+// prints how many rows the list held and, once the application object has
+// gone, how many workers outlived it.
 int RunProgram(std::string_view mode, const char* farmAddress)
 {
     int argc = 1;
@@ -98,8 +159,16 @@ int RunProgram(std::string_view mode, const char* farmAddress)
         Form2.show();
         Form2.LabeledEdit9->setText(QString::fromUtf8(farmAddress));
         Form2.Button37->click();
+        QTimer watch;
         if (mode == "hanging") {
             QTimer::singleShot(300, &Form2, &QWidget::close);
+        } else if (mode.starts_with("file:")) {
+            const QString path = QString::fromUtf8(mode.substr(5).data(), static_cast<int>(mode.size() - 5));
+            QObject::connect(&watch, &QTimer::timeout, &Form2, [&Form2, path] {
+                if (QFile::exists(path))
+                    Form2.close();
+            });
+            watch.start(10);
         } else {
             QObject::connect(Form2.ListModel, &QAbstractItemModel::rowsInserted, &Form2, [&Form2] {
                 if (Form2.ListModel->rowCount() == 1)
@@ -115,11 +184,23 @@ int RunProgram(std::string_view mode, const char* farmAddress)
 
 // Runs the program above to its end; what it prints on standard error is kept
 // for the report.
-QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors)
+// With `closeWhen`, the program runs in the "file:" mode, and its window is
+// closed as soon as `closeWhen` is true.
+QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors,
+                           const std::function<bool()>& closeWhen = {})
 {
+    QTemporaryDir closeDir;
+    const QString closeFile = closeDir.filePath(QStringLiteral("close"));
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--program"), mode, QString::fromStdString(farmAddress)});
+                  {QStringLiteral("--program"), closeWhen ? "file:" + closeFile : mode,
+                   QString::fromStdString(farmAddress)});
+    if (closeWhen) {
+        for (int waited = 0; program.state() != QProcess::NotRunning && !closeWhen() && waited < 60'000;
+             waited += 10)
+            program.waitForFinished(10);
+        QFile(closeFile).open(QIODevice::WriteOnly);
+    }
     // Far longer than the program's own wait for its workers, for slow sanitizer runs.
     if (!program.waitForFinished(60'000)) {
         program.kill();
@@ -380,6 +461,41 @@ private slots:
         QVERIFY2(!ReportsAFault(errors), errors.constData());
         QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
         QCOMPARE(server->Requested("/farm.xml"), 1);
+    }
+
+    // A hostile server keeps the fetch busy (parsing cookies, reading a chunk
+    // line or trailer that never ends, waiting on a header that trickles in)
+    // far beyond the program's wait: the window's going cancels it, and the
+    // worker ends within that wait.
+    void closingDuringAHostileAnswerEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"cookie flood", "long chunk line", "trailer flood", "trickled headers"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void closingDuringAHostileAnswerEndsTheProgram()
+    {
+        QFETCH(QString, kind);
+        const std::vector<LoopbackServer::Answer> answers = HostileAnswers(kind);
+        for (const LoopbackServer::Answer& answer : answers)
+            server->Enqueue(answer);
+
+        // Closed once the last answer (for the cookie flood, the one before,
+        // which sets the cookies) has been under way for a moment.
+        const std::size_t due = kind == "cookie flood" ? answers.size() - 1 : answers.size();
+        QElapsedTimer sinceDue;
+        QByteArray errors;
+        const QByteArray printed = RunProgramToEnd({}, server->Url("/farm.xml"), errors, [&] {
+            if (server->Connections() < due)
+                return false;
+            if (!sinceDue.isValid())
+                sinceDue.start();
+            return sinceDue.elapsed() >= 100;
+        });
+        QVERIFY2(!ReportsAFault(errors), errors.constData());
+        QCOMPARE(printed, QByteArray("rows 0\nworkers 0"));
+        QVERIFY(server->Connections() >= 1);
     }
 
     void closingDuringAFillLetsItFinish()

@@ -68,11 +68,13 @@ public:
     std::size_t Position() const { return pos_; }
     std::string_view Rest() const { return raw_.substr(pos_); }
 
-    // One status line and its header lines up to the empty line; nothing when
-    // they break a rule or the input ends first.
+    // One status line, after at most one empty line, and its header lines up
+    // to the empty line; nothing when they break a rule or the input ends first.
     std::optional<Head> ReadHead()
     {
         Head head;
+        // One empty line before a status line is passed over.
+        Take("\r\n");
         if (!Take("HTTP/") || !AtDigit())
             return std::nullopt;
         head.otherVersion = !Take("1.0") && !Take("1.1");

@@ -7,12 +7,12 @@
 
 // What a fetch of one raw HTTP answer may give, worked out independently of
 // the fetcher: the answer's status line and header lines read by the strict
-// rules (CRLF line ends, three-digit codes, a reason or none, token names,
-// folded lines joined by a blank), interim answers skipped, and the body
-// framed by Content-Length, by the chunked coding, or by the end of the
-// connection. The server that replays the answer
-// sends the same bytes on every connection, so any redirect ends at the
-// redirect limit with "".
+// rules (at most one empty line before a status line, CRLF line ends,
+// three-digit codes, a reason or none, token names, folded lines joined by a
+// blank), interim answers skipped, and the body framed by Content-Length, by
+// the chunked coding, or by the end of the connection. The server that
+// replays the answer sends the same bytes on every connection, so any
+// redirect ends at the redirect limit with "".
 struct ExpectedAnswer
 {
     // The bodies the answer can frame: one, or two where a Transfer-Encoding

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,120 @@ TEST(CookieStore, SetCookie2HoldsSeveralCookies)
     store.Store2(R"(a="x,y"; Version="1", b=2; Version="1")", "h", "/");
     EXPECT_FALSE(store.Empty());
     EXPECT_EQ(store.HeaderFor("h", "/"), R"(a="x,y"; b=2)");
+}
+
+struct Cookie2Case
+{
+    const char* name;
+    const char* setCookie2;
+    unsigned fromPort;
+    const char* toPath;
+    unsigned toPort;
+    const char* header;
+};
+
+void PrintTo(const Cookie2Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Cookie2RulesTest : public testing::TestWithParam<Cookie2Case>
+{
+};
+
+TEST_P(Cookie2RulesTest, AttributesReadAsQuoted)
+{
+    const Cookie2Case& c = GetParam();
+    CookieStore store;
+    store.Store2("old=0; Version=1; Path=/", CookieStore::Origin("www.h.example", "/", 80));
+    store.Store2(c.setCookie2,
+                 CookieStore::Origin("www.h.example", "/dir/page", static_cast<std::uint16_t>(c.fromPort)));
+    EXPECT_EQ(store.HeaderFor("www.h.example", c.toPath, static_cast<std::uint16_t>(c.toPort)), c.header);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cookies, Cookie2RulesTest,
+    testing::Values(
+        Cookie2Case{"quoted path", R"(a=1; Version="1"; Path="/acme")", 80, "/acme/x", 80, "a=1; old=0"},
+        Cookie2Case{"quoted path limits", R"(a=1; Version="1"; Path="/acme")", 80, "/dir/x", 80, "old=0"},
+        Cookie2Case{"quoted domain", R"(a=1; Version="1"; Domain=".h.example"; Path="/")", 80, "/", 80,
+                    "old=0; a=1"},
+        Cookie2Case{"quoted max-age removes", R"(old=; Version="1"; Path="/"; Max-Age="0")", 80, "/", 80, ""},
+        Cookie2Case{"escapes inside quotes", R"(a=1; Version="1"; Path="/a\"b")", 80, "/a\"b", 80,
+                    "a=1; old=0"},
+        Cookie2Case{"value keeps its quotes", R"(a="x"; Version="1"; Path="/")", 80, "/", 80,
+                    R"(old=0; a="x")"},
+        Cookie2Case{"port list sent to its ports", R"(a=1; Version="1"; Path="/"; Port="8080,80")", 80, "/",
+                    8080, "old=0; a=1"},
+        Cookie2Case{"port list not sent elsewhere", R"(a=1; Version="1"; Path="/"; Port="8080,80")", 80, "/",
+                    81, "old=0"},
+        Cookie2Case{"bare port is the request's", R"(a=1; Version="1"; Path="/"; Port)", 8080, "/", 8080,
+                    "old=0; a=1"},
+        Cookie2Case{"bare port only the request's", R"(a=1; Version="1"; Path="/"; Port)", 8080, "/", 80,
+                    "old=0"},
+        Cookie2Case{"port list without the request's refused", R"(a=1; Version="1"; Path="/"; Port="81")", 80,
+                    "/", 81, "old=0"},
+        Cookie2Case{"malformed port list refused", R"(a=1; Version="1"; Path="/"; Port="80,x")", 80, "/", 80,
+                    "old=0"}));
+
+TEST(CookieStore, SetCookieReadsQuotesLiterally)
+{
+    CookieStore store;
+    // Only Set-Cookie2 quotes its attributes: here the quoted path is no path.
+    store.Store(R"(a=1; Path="/acme"; Max-Age="0")", "h", "/dir/page");
+    EXPECT_EQ(store.HeaderFor("h", "/dir/x"), "a=1");
+    EXPECT_EQ(store.HeaderFor("h", "/acme"), "");
+}
+
+TEST(CookieStore, LongPathsAndHostsCountAgainstTheCookie)
+{
+    CookieStore store;
+    const std::string longFolder = "/" + std::string(CookieStore::kMaxPathBytes, 'p');
+    // A default path beyond the limit: the cookie is ignored, unless it names a path of its own.
+    store.Store("a=1", "h", longFolder + "/page");
+    store.Store("b=2; Path=/", "h", longFolder + "/page");
+    store.Store("c=3; Path=" + longFolder, "h", "/");
+    store.Store("d=4", "h", longFolder.substr(0, CookieStore::kMaxPathBytes) + "/page");
+    EXPECT_EQ(store.HeaderFor("h", longFolder + "/page"), "b=2");
+    EXPECT_EQ(store.HeaderFor("h", longFolder.substr(0, CookieStore::kMaxPathBytes) + "/x"), "d=4; b=2");
+
+    // Name, value, path and domain together within the cap: a long host leaves less for the value.
+    CookieStore hosts;
+    const std::string host(3000, 'h');
+    hosts.Store("e=" + std::string(1000, 'v') + "; Path=/", host, "/");
+    hosts.Store("f=" + std::string(1100, 'v') + "; Path=/", host, "/");
+    EXPECT_EQ(hosts.Size(), 1u);
+    EXPECT_LE(hosts.LargestCookieBytes(), CookieStore::kMaxCookieBytes);
+}
+
+TEST(CookieStore, ACookieLineBeyondOneFieldSendsTheMostSpecificAndNewest)
+{
+    CookieStore store;
+    const std::string value(4000, 'v');
+    for (int i = 0; i < 20; ++i)
+        store.Store(Numbered("c", i) + "=" + value + "; Path=/", "h", "/");
+    store.Store("deep=" + value + "; Path=/deep", "h", "/");
+    const std::string header = store.HeaderFor("h", "/deep/x");
+    EXPECT_LE(header.size(), CookieStore::kMaxHeaderBytes);
+    // The deeper path first, then the newest of the rest, oldest of those first.
+    EXPECT_TRUE(header.starts_with("deep=vvv"));
+    EXPECT_TRUE(header.find("; c5=vvv") != std::string::npos);
+    EXPECT_TRUE(header.ends_with("; c19=" + value));
+    EXPECT_EQ(header.find("c4="), std::string::npos);
+}
+
+TEST(CookieStore, ALongSetCookie2LineAsksWhetherToGoOn)
+{
+    CookieStore store;
+    std::string line;
+    for (int i = 0; i < 1000; ++i)
+        line += NumberedCookie(i) + ",";
+    int asked = 0;
+    const bool ended = store.Store2(line, CookieStore::Origin("h", "/"), [&] { return ++asked < 2; });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store.Size(), CookieStore::kMaxPerDomain);
+    EXPECT_TRUE(store.Store2(line, CookieStore::Origin("g", "/"), [] { return true; }));
 }
 
 TEST(CookieStore, ACookieBeyondItsSizeIsIgnored)

@@ -23,6 +23,10 @@ const HttpLimits kShortLimits{2s, 500ms, 1500ms};
 // Whatever a server sends, a fetch needs no single block larger than this:
 // the read buffer plus a header block at its limit. Several cases send more.
 constexpr std::size_t kAllocationBound = 1u << 20;
+// Nor does it hold more than this at once, whatever it has been sent: a full
+// cookie store, a header block, a chunk line or trailer section at its limit
+// and the read buffer stay far below.
+constexpr std::size_t kPeakBound = 64u << 20;
 
 std::string Ok(std::string_view body)
 {
@@ -75,6 +79,37 @@ std::string FloodedInterimAnswers(int count, bool newNames)
                    CookieFlood(newNames ? std::string(1, static_cast<char>('a' + i)) : "a", newNames) +
                    "\r\n";
     return answers;
+}
+
+// A chain of 14 relative redirects, each one's location `segment` bytes long
+// and ending in a folder, so the path grows by that much every time; each
+// answer sets `lines` lines of 6,000 new cookies without a path of their own.
+std::vector<Answer> LongPathCookieChain(std::size_t segment, int lines, const std::string& final)
+{
+    std::vector<Answer> chain;
+    for (int i = 0; i < 14; ++i) {
+        const std::string folder(segment, static_cast<char>('a' + i));
+        chain.push_back(
+            Answer::Raw("HTTP/1.1 302 Found\r\nLocation: " + folder + "/next\r\n" +
+                        CookieLines(std::string(1, static_cast<char>('A' + i)), lines, 6000, true) +
+                        "Content-Length: 0\r\n\r\n"));
+    }
+    chain.push_back(Answer::Raw(final));
+    return chain;
+}
+
+// `start`, then 64 MB of `repeated` sent in blocks of 1 MB, and the
+// connection held: an answer part that never ends.
+Answer Endless(std::string start, std::string_view repeated)
+{
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += repeated;
+    const auto shared = std::make_shared<const std::string>(std::move(block));
+    Answer answer = Answer::Raw(std::move(start));
+    for (int i = 0; i < 64; ++i)
+        answer.Then(shared);
+    return answer.EndWith(Ending::Hold);
 }
 
 // About `bytes` of interim answers, half of them with a bare status line.
@@ -178,6 +213,27 @@ std::vector<HostileCase> Cases()
         chain.push_back(Answer::Raw(okAnswer));
         add("14 redirects of 2000 new cookies each", chain, Gives("ok"), CookieStore::kMaxPerDomain);
     }
+    // Past the first answer the default path is far beyond its limit, so only
+    // the first answer's cookies are kept, and no cookie holds a copy of a
+    // long path.
+    add("long relative-redirect path with a cookie flood", LongPathCookieChain(10'000, 1, okAnswer),
+        Gives("ok"), CookieStore::kMaxPerDomain);
+    {
+        // 80 KB of cookies for the next request, more than one field holds: it
+        // goes out with as many as fit.
+        std::string cookies;
+        for (int i = 0; i < 20; ++i)
+            cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(4000, 'v') + "; Path=/\r\n";
+        add("20 cookies of 4 KB over a redirect",
+            {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"),
+             Answer::Raw(okAnswer)},
+            Gives("ok"), 20);
+    }
+    add("quoted Set-Cookie2 attributes",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie2: a=1; Version=\"1\"; Path=\"/\"; Max-Age=\"0\", "
+                     "b=2; Version=\"1\"; Domain=\".0.0.1\", c=3; Version=\"1\"; Path=\"/x\"; Port=\"1\", "
+                     "d=4; Version=\"1\"; Path=\"/d\"\r\nContent-Length: 2\r\n\r\nok")},
+        Gives("ok"), 1);
 
     add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
@@ -187,6 +243,30 @@ std::vector<HostileCase> Cases()
         Fails(Framing, "bad chunk"));
     add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))},
         Fails(Framing, "answer cut short"));
+    // A chunk line and the trailer section have limits of their own, like the
+    // header block; the body still has none.
+    add("endless chunk line", {Endless(Chunked("5;"), "x")}, Fails(HeaderTooLarge, "chunk line too long"));
+    add("endless chunk line after a chunk", {Endless(Chunked("5\r\nhello\r\n5;ext="), "y")},
+        Fails(HeaderTooLarge, "chunk line too long"));
+    add("endless trailer", {Endless(Chunked("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n")},
+        Fails(HeaderTooLarge, "trailer too large"));
+    add("trailer line of 70 KB",
+        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Long: " + std::string(70'000, 't') + "\r\n\r\n"))},
+        Fails(HeaderTooLarge, "trailer too large"));
+    add("unbalanced quote in a chunk extension",
+        {Answer::Raw(Chunked("5;a=\"b\r\nhello\r\n0\r\n\r\n")).EndWith(Ending::Hold)},
+        Fails(Framing, "bad chunk"));
+    add("unbalanced quote in the last chunk's extension",
+        {Answer::Raw(Chunked("5\r\nhello\r\n0;a=\"b\r\n\r\n")).EndWith(Ending::Hold)},
+        Fails(Framing, "bad chunk"));
+    add("quoted chunk extensions are legal",
+        {Answer::Raw(Chunked("5;a=\"b;\\\"c\"\r\nhello\r\n0;d=\"\"\r\n\r\n")).EndWith(Ending::Hold)},
+        Gives("hello"));
+    // Line ends split between reads, quotes and trailers arriving in pieces.
+    add("chunk lines and trailer a byte at a time",
+        {Answer::Trickle(
+            Chunked("5;a=\"x\\\"\"\r\nhello\r\n3;b\r\n!!!\r\n0;c=\"\"\r\nX-T: 1\r\nX-U: 2\r\n\r\n"), 2ms)},
+        Gives("hello!!!"));
     add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
         Gives("hello"));
     add("trailers are legal",
@@ -242,6 +322,11 @@ std::vector<HostileCase> Cases()
         add("512 MB of interim answers in a burst", {answer.EndWith(Ending::Hold)},
             Fails(TimeLimit, "header time limit"));
     }
+    add("empty line before a status line", {Answer::Raw("\r\n" + okAnswer)}, Gives("ok"));
+    add("empty line after an interim answer", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n\r\n" + okAnswer)},
+        Gives("ok"));
+    add("two empty lines before a status line", {Answer::Raw("\r\n\r\n" + okAnswer)},
+        Fails(Framing, "unreadable status line"));
     add("interim answer, then close", {Answer::Raw("HTTP/1.1 100 Continue\r\n\r\n")},
         Fails(Framing, "answer cut short"));
 
@@ -278,6 +363,7 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     const std::string page = http.GetPage(server.Url("/catalogue"));
     const auto took = std::chrono::steady_clock::now() - started;
     const std::size_t largest = AllocationWatch::Largest();
+    const std::size_t peak = AllocationWatch::PeakAboveReset();
 
     const Outcome& outcome = GetParam().outcome;
     EXPECT_EQ(page, outcome.body);
@@ -287,6 +373,7 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     }
     EXPECT_LT(took, 5s);
     EXPECT_LT(largest, kAllocationBound);
+    EXPECT_LT(peak, kPeakBound);
     EXPECT_EQ(cookies.Size(), GetParam().cookies);
 }
 
@@ -316,6 +403,51 @@ TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 15u);
     EXPECT_TRUE(requests[13].starts_with("GET /b "));
+}
+
+TEST(HostileServer, ACookieLineBeyondOneFieldCarriesTheNewestThatFit)
+{
+    LoopbackServer server;
+    std::string cookies;
+    for (int i = 0; i < 20; ++i)
+        cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(4000, 'v') + "; Path=/\r\n";
+    server.Enqueue(
+        Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"));
+    server.Enqueue(Answer::Raw(Ok("ok")));
+    TMyHttp http(nullptr, kShortLimits);
+    EXPECT_EQ(http.GetPage(server.Url("/first")), "ok");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto start = requests[1].find("\r\nCookie: ");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = requests[1].find("\r\n", start + 2);
+    const std::string line = requests[1].substr(start + 10, end - start - 10);
+    EXPECT_LE(line.size(), CookieStore::kMaxHeaderBytes);
+    // 16 of them fit; the four oldest stay behind, the rest go oldest first.
+    EXPECT_TRUE(line.starts_with("c4=vvv")) << line.substr(0, 10);
+    EXPECT_TRUE(line.find("; c19=vvv") != std::string::npos);
+    EXPECT_EQ(line.find("c3="), std::string::npos);
+}
+
+TEST(HostileServer, QuotedSetCookie2AttributesAreUnquoted)
+{
+    LoopbackServer server;
+    const std::string port = std::to_string(server.Port());
+    server.Enqueue(Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /data/next\r\nSet-Cookie2: "
+                               "gone=1; Version=\"1\"; Path=\"/\", "
+                               "gone=; Version=\"1\"; Path=\"/\"; Max-Age=\"0\", "
+                               "elsewhere=2; Version=\"1\"; Path=\"/other\", "
+                               "here=3; Version=\"1\"; Path=\"/data\"; Port=\"" +
+                               port +
+                               ",1\", "
+                               "otherPort=4; Version=\"1\"; Port=\"1\"\r\nContent-Length: 0\r\n\r\n"));
+    server.Enqueue(Answer::Raw(Ok("ok")));
+    TMyHttp http(nullptr, kShortLimits);
+    EXPECT_EQ(http.GetPage(server.Url("/first")), "ok");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("\r\nCookie: here=3\r\n"), std::string::npos) << requests[1];
 }
 
 TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
