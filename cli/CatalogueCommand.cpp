@@ -1,7 +1,6 @@
 #include "CatalogueCommand.h"
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,48 +9,27 @@
 #include <vector>
 
 #include "AnsiText.h"
-#include "CatalogueReader.h"
-#include "CatalogueSource.h"
+#include "CatalogueDiff.h"
+#include "CatalogueInput.h"
 #include "CatalogueWriter.h"
 #include "CommandLine.h"
+#include "RowFilter.h"
 #include "SortKeys.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "velkor-catalogue: ";
 
-// The window reads a catalogue on its user-interface thread and lets pending
-// events run between records; here there are none.
-void NoEvents() {}
-
-template <typename AddRow> void ReadRows(CatalogueKind kind, std::string_view text, AddRow&& addRow)
-{
-    const std::function<void(CatalogueRow)> add = std::forward<AddRow>(addRow);
-    if (kind == CatalogueKind::Farm)
-        ReadFarmRows(text, NoEvents, add);
-    else
-        ReadPastureRows(text, NoEvents, add);
-}
-
 int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    if (options.diff)
+        return RunCatalogueDiff(options, in, out, err);
+
     const std::string source = options.source.empty() ? DefaultAddress(options.kind) : options.source;
-    SourceText loaded = ReadSource(source, in);
+    const SourceText loaded = ReadCatalogueText(options.kind, source, in);
     if (!loaded.failure.empty()) {
         err << kProgram << loaded.failure << '\n';
         return kExitFailure;
-    }
-
-    // The same steps as a load: the farm text is converted all or nothing,
-    // over the bytes it was read into; the pasture text is read as they came.
-    if (options.kind == CatalogueKind::Farm) {
-        const std::optional<std::size_t> converted = Utf8ToAnsiInPlace(loaded.Bytes());
-        if (!converted) {
-            err << kProgram << (source == "-" ? "standard input" : source)
-                << ": the farm catalogue is not valid UTF-8\n";
-            return kExitFailure;
-        }
-        loaded.Truncate(*converted);
     }
     const std::string_view text = loaded.Text();
 
@@ -59,10 +37,17 @@ int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std:
     if (!options.sortColumn) {
         // Rows go out as the reader finds them; nothing is kept.
         writer.Begin();
-        ReadRows(options.kind, text, [&writer](const CatalogueRow& row) { writer.Row(row); });
+        ForEachCatalogueRow(options.kind, text, [&](const CatalogueRow& row) {
+            if (MatchesAll(options.where, row))
+                writer.Row(row);
+        });
     } else {
         std::vector<CatalogueRow> rows;
-        ReadRows(options.kind, text, [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
+        // Only the rows kept are sorted: a cell of a row left out cannot stop it.
+        ForEachCatalogueRow(options.kind, text, [&](CatalogueRow&& row) {
+            if (MatchesAll(options.where, row))
+                rows.push_back(std::move(row));
+        });
         std::vector<std::size_t> order;
         try {
             order = SortOrder(rows, *options.sortColumn, options.sortSign);
