@@ -1,15 +1,17 @@
 #include "WindowsConsole.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "Utf8CharacterBuffer.h"
 

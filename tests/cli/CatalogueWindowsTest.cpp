@@ -106,23 +106,29 @@ protected:
         const fs::path outPath = folder_ / "stdout";
         const fs::path errPath = folder_ / "stderr";
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        const auto open = [&inherit](const wchar_t* path, DWORD access, DWORD disposition) {
+            return Handle(CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        };
+        // The console's screen, or the two files; nothing to read in either case.
+        const Handle input = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+        const Handle outHandle = toFiles ? open(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS)
+                                         : open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+        const Handle errHandle = toFiles ? open(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS)
+                                         : open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+        if (outHandle.get() == INVALID_HANDLE_VALUE || errHandle.get() == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "cannot open the program's output: " << GetLastError();
+            return ~DWORD{0};
+        }
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        Handle outFile;
-        Handle errFile;
-        if (toFiles) {
-            outFile.reset(CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-            errFile.reset(CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-            startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdInput = nullptr;
-            startup.hStdOutput = outFile.get();
-            startup.hStdError = errFile.get();
-        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input.get();
+        startup.hStdOutput = outHandle.get();
+        startup.hStdError = errHandle.get();
         std::wstring command = CommandLine(arguments);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, toFiles, 0, nullptr, nullptr, &startup,
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                             &process)) {
             ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
             return ~DWORD{0};
@@ -132,8 +138,6 @@ protected:
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
-        outFile.reset();
-        errFile.reset();
         if (toFiles && out != nullptr)
             *out = ReadAll(outPath);
         if (toFiles && err != nullptr)
@@ -204,6 +208,17 @@ TEST_F(CatalogueWindowsTest, AConsoleShowsTheChineseTextWhateverItsCodePage)
     FreeConsole();
     if (!AllocConsole())
         GTEST_SKIP() << "no console can be made here: " << GetLastError();
+    {
+        // Wine without a display makes a console that takes no text.
+        const Handle screen(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
+        DWORD written = 0;
+        if (!WriteConsoleW(screen.get(), L"\r", 1, &written, nullptr)) {
+            FreeConsole();
+            GTEST_SKIP() << "the console made here takes no text: " << GetLastError();
+        }
+    }
     SetConsoleOutputCP(437);
 
     EXPECT_EQ(Start(L"farm \"" + OldSample().wstring() + L"\" --where id<=2005 --excel", false),
