@@ -179,13 +179,13 @@ would list, in catalogue order, as UTF-8.
       只保留符合条件的行；可多次给出，须全部符合。条件写作 列 运算符 值，
       运算符为 = != < <= > >= ~（包含），例如 'price>=5000'、类型=背景、
       'name~江南'。列名与 --sort 相同。数字列（ID号 价格 经验 有效期(天)）
-      按数值比较，不是整数的单元格（如 -）不符合任何数值比较；文字按字符
+      按列表排序的规则比较，不是整数的单元格（如 -）不符合任何数值比较；文字按字符
       比较（英文字母不分大小写），~ 不会匹配到半个汉字。条件写错时退出码 64。
       Keeps the rows that match; given more than once, all must match. A
       condition is COLUMN OPERATOR VALUE with = != < <= > >= or ~ (contains),
       columns named as for --sort. Numeric columns (id price exp days) compare
-      as numbers, and a cell that is not an integer (such as -) matches no
-      numeric comparison; text compares character by character (ASCII letters
+      as the list sorts them, and a cell that is not an integer (such as -)
+      matches no numeric comparison; text compares character by character (ASCII letters
       without regard to case), and ~ never matches half a Chinese character.
   --sort COLUMN[:desc]
       按列排序，与窗口点击列标题相同；默认升序，加 :desc 为降序。
