@@ -140,8 +140,10 @@ bool ReadRows(const CommandOptions& options, const std::string& source, std::ist
         return false;
     }
     // About one row for every 130 bytes of a farm or pasture record: one
-    // allocation for most catalogues, a few for the others.
-    rows.reserve(loaded.Text().size() / 128);
+    // allocation for most catalogues, a few for the others, and never a
+    // guess beyond some 100 MB catalogues' rows for text that holds none.
+    constexpr std::size_t kReserveLimit = std::size_t{1} << 20;
+    rows.reserve(std::min(loaded.Text().size() / 128, kReserveLimit));
     ForEachCatalogueRow(options.kind, loaded.Text(),
                         [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
     return true;
