@@ -2,6 +2,7 @@
 // Notepad on any Windows shows it right, and the window's own words for its
 // buttons, menu items and status texts, taken from the form itself.
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,9 +12,11 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
+// The path is UTF-8 (the file's name is Chinese), which Windows' narrow file
+// functions would read in the ANSI code page.
+std::string ReadAll(std::string_view path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
