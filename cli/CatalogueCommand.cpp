@@ -9,50 +9,45 @@
 #include <vector>
 
 #include "AnsiText.h"
-#include "CatalogueRows.h"
-#include "CatalogueSource.h"
+#include "CatalogueDiff.h"
+#include "CatalogueInput.h"
 #include "CatalogueWriter.h"
 #include "CommandLine.h"
+#include "RowFilter.h"
 #include "SortKeys.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "velkor-catalogue: ";
 
-// The window reads a catalogue on its user-interface thread and lets pending
-// events run between records; here there are none.
-void NoEvents() {}
-
 int Run(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    if (options.diff)
+        return RunCatalogueDiff(options, in, out, err);
+
     const std::string source = options.source.empty() ? DefaultAddress(options.kind) : options.source;
-    SourceText loaded = ReadSource(source, in);
+    const SourceText loaded = ReadCatalogueText(options.kind, source, in);
     if (!loaded.failure.empty()) {
         err << kProgram << loaded.failure << '\n';
         return kExitFailure;
     }
-
-    // The same steps as a load, over the bytes the catalogue was read into.
-    // Only a farm catalogue can be rejected.
-    const std::optional<std::size_t> prepared = PrepareCatalogueText(options.kind, loaded.Bytes());
-    if (!prepared) {
-        err << kProgram << (source == "-" ? "standard input" : source)
-            << ": the farm catalogue is not valid UTF-8\n";
-        return kExitFailure;
-    }
-    loaded.Truncate(*prepared);
     const std::string_view text = loaded.Text();
 
     CatalogueWriter writer(options, out);
     if (!options.sortColumn) {
         // Rows go out as the reader finds them; nothing is kept.
         writer.Begin();
-        ReadCatalogueRows(options.kind, text, NoEvents,
-                          [&writer](const CatalogueRow& row) { writer.Row(row); });
+        ForEachCatalogueRow(options.kind, text, [&](const CatalogueRow& row) {
+            if (MatchesAll(options.where, row))
+                writer.Row(row);
+        });
     } else {
         std::vector<CatalogueRow> rows;
-        ReadCatalogueRows(options.kind, text, NoEvents,
-                          [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
+        // Only the rows kept are sorted: a cell of a row left out cannot stop it.
+        ForEachCatalogueRow(options.kind, text, [&](CatalogueRow&& row) {
+            if (MatchesAll(options.where, row))
+                rows.push_back(std::move(row));
+        });
         std::vector<std::size_t> order;
         try {
             order = SortOrder(rows, *options.sortColumn, options.sortSign);

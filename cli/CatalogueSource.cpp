@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -17,6 +18,29 @@ struct FileCloser
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 
+// A path as the command line gives it, UTF-8; on Windows the narrow file
+// functions would read it in the ANSI code page, so it goes by its wide form.
+std::filesystem::path FilePath(const std::string& path)
+{
+#ifdef _WIN32
+    try {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    } catch (const std::exception&) {
+        // Not UTF-8: as the system's code page has it.
+    }
+#endif
+    return std::filesystem::path(path);
+}
+
+std::FILE* OpenForReading(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 std::string ErrnoText(int error)
 {
     return error != 0 ? std::generic_category().message(error) : std::string("read error");
@@ -30,7 +54,8 @@ SourceText ReadFile(const std::string& path)
 {
     SourceText result;
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::filesystem::path filePath = FilePath(path);
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(filePath));
     if (!file) {
         result.failure = "cannot read " + path + ": " + ErrnoText(errno);
         return result;
@@ -38,7 +63,7 @@ SourceText ReadFile(const std::string& path)
     // A regular file's size is known: one byte more lets the read that meets
     // the end find it without growing the buffer.
     std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    const std::uintmax_t size = std::filesystem::file_size(filePath, sizeError);
     result.read.Grow(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1 : kFirstCapacity,
                      0);
     std::size_t& used = result.readSize;

@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t kDrainSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// diff's leading column, and what stands between a changed cell's two values.
+constexpr std::string_view kStatusCaption = "状态";
+constexpr std::string_view kStatusKey = "status";
+constexpr std::string_view kOldKey = "old";
+constexpr std::string_view kChangeArrow = "→";
 
 // Lines of tab-separated text cannot hold a tab or a line break: those, and
 // the backslash that introduces them, are written as escapes.
@@ -117,7 +122,7 @@ bool LooksLikeFormula(std::string_view text)
 } // namespace
 
 CatalogueWriter::CatalogueWriter(const CommandOptions& options, std::ostream& out)
-    : format_(options.format), ids_(options.ids), excel_(options.excel), out_(out)
+    : format_(options.format), ids_(options.ids), excel_(options.excel), status_(options.diff), out_(out)
 {
     buffer_.reserve(kDrainSize * 2);
 }
@@ -134,9 +139,14 @@ void CatalogueWriter::Begin()
         buffer_ += '[';
         return;
     }
+    const char separator = format_ == OutputFormat::Csv ? ',' : '\t';
+    if (status_) {
+        AppendCell(kStatusCaption);
+        buffer_ += separator;
+    }
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         if (i != 0)
-            buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
+            buffer_ += separator;
         AppendCell(kColumns[i].Caption());
     }
     buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
@@ -144,12 +154,31 @@ void CatalogueWriter::Begin()
 
 void CatalogueWriter::Row(const CatalogueRow& row)
 {
+    WriteRow({}, row, nullptr);
+}
+
+void CatalogueWriter::DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old)
+{
+    WriteRow(status, row, old);
+}
+
+void CatalogueWriter::WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old)
+{
     if (ids_) {
         AppendToIdString(idString_, row.cells[CatalogueRow::Id]);
         return;
     }
+    const auto changed = [&](CatalogueRow::Column column) {
+        return old != nullptr && old->cells[column] != row.cells[column];
+    };
     if (format_ == OutputFormat::Json) {
         buffer_ += firstRow_ ? "\n{" : ",\n{";
+        if (status_) {
+            AppendJsonString(buffer_, kStatusKey);
+            buffer_ += ':';
+            AppendCell(status);
+            buffer_ += ',';
+        }
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (i != 0)
                 buffer_ += ',';
@@ -157,12 +186,42 @@ void CatalogueWriter::Row(const CatalogueRow& row)
             buffer_ += ':';
             AppendCatalogueCell(row.cells[kColumns[i].column]);
         }
+        // A changed row's new values stand under their keys, as an export's
+        // do; the old ones of the changed columns beside them.
+        if (old != nullptr) {
+            buffer_ += ',';
+            AppendJsonString(buffer_, kOldKey);
+            buffer_ += ":{";
+            bool first = true;
+            for (const ColumnName& column : kColumns) {
+                if (!changed(column.column))
+                    continue;
+                if (!first)
+                    buffer_ += ',';
+                first = false;
+                AppendJsonString(buffer_, column.english);
+                buffer_ += ':';
+                AppendCatalogueCell(old->cells[column.column]);
+            }
+            buffer_ += '}';
+        }
         buffer_ += '}';
     } else {
+        const char separator = format_ == OutputFormat::Csv ? ',' : '\t';
+        if (status_) {
+            AppendCell(status);
+            buffer_ += separator;
+        }
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (i != 0)
-                buffer_ += format_ == OutputFormat::Csv ? ',' : '\t';
-            AppendCatalogueCell(row.cells[kColumns[i].column]);
+                buffer_ += separator;
+            const CatalogueRow::Column column = kColumns[i].column;
+            if (changed(column)) {
+                AppendCell(AnsiToUtf8(old->cells[column]) + std::string(kChangeArrow) +
+                           AnsiToUtf8(row.cells[column]));
+            } else {
+                AppendCatalogueCell(row.cells[column]);
+            }
         }
         buffer_ += format_ == OutputFormat::Csv ? "\r\n" : "\n";
     }

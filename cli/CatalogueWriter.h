@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "CatalogueRow.h"
 #include "CommandLine.h"
@@ -23,7 +24,13 @@ public:
     void Row(const CatalogueRow& row);
     void Finish();
 
+    // diff's rows, after its status column: an added or removed row as it
+    // stands, a changed one with its old row beside it. With --ids, the ID
+    // alone (the caller gives the added rows only).
+    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
+
 private:
+    void WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
     void AppendCatalogueCell(std::string_view ansi);
     void AppendCell(std::string_view utf8);
     void Drain();
@@ -31,6 +38,7 @@ private:
     OutputFormat format_;
     bool ids_;
     bool excel_;
+    bool status_; // diff's leading status column
     std::ostream& out_;
     std::string buffer_;
     std::string idString_; // --ids: code page 936, converted once at the end

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr std::string_view kSynopsis = "velkor-catalogue farm|pasture [SOURCE] [--sort COLUMN[:desc]] "
-                                       "[--format tsv|csv|json] [--ids] [--excel]\n";
+constexpr std::string_view kSynopsis = "velkor-catalogue farm|pasture [SOURCE] [--where CONDITION]... "
+                                       "[--sort COLUMN[:desc]] [--format tsv|csv|json] [--ids] [--excel]\n";
+constexpr std::string_view kDiffSynopsis = "velkor-catalogue diff farm|pasture OLD NEW [the same options]\n";
 
 ParsedCommandLine Problem(std::string problem)
 {
@@ -89,7 +90,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         // The two options with a value take it as the next argument or after "=".
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (name != "--sort" && name != "--format")
+        if (name != "--sort" && name != "--format" && name != "--where")
             return Problem("unknown option '" + arg + "'");
         std::string value;
         if (equals != std::string::npos) {
@@ -104,6 +105,29 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
                            "' (id, suit, type, name, price, exp, days or a header caption, then :desc)");
         if (name == "--format" && !ParseFormat(value, options))
             return Problem("--format: '" + value + "' is none of tsv, csv, json");
+        if (name == "--where") {
+            ParsedCondition condition = ParseCondition(value);
+            if (!condition.problem.empty())
+                return Problem(std::move(condition.problem));
+            options.where.push_back(std::move(condition.condition));
+        }
+    }
+
+    // diff KIND OLD NEW: the same checks on the kind, then two sources.
+    if (!positional.empty() && positional[0] == "diff") {
+        positional.erase(positional.begin());
+        options.diff = true;
+        if (positional.size() < 3)
+            return Problem("diff needs farm or pasture, OLD and NEW");
+        if (positional.size() > 3)
+            return Problem("diff compares two sources, '" + positional[3] + "' is one too many");
+        if (positional[1].empty() || positional[2].empty())
+            return Problem("OLD or NEW is empty");
+        if (positional[1] == "-" && positional[2] == "-")
+            return Problem("OLD and NEW cannot both be standard input");
+        options.oldSource = positional[1];
+        options.newSource = positional[2];
+        positional.resize(1);
     }
 
     if (positional.empty())
@@ -132,12 +156,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 std::string UsageText()
 {
-    return "用法 / Usage: " + std::string(kSynopsis) + "详见 / See: velkor-catalogue --help\n";
+    return "用法 / Usage: " + std::string(kSynopsis) + "              " + std::string(kDiffSynopsis) +
+           "详见 / See: velkor-catalogue --help\n";
 }
 
 std::string HelpText()
 {
-    std::string help = "用法 / Usage:\n  " + std::string(kSynopsis);
+    std::string help = "用法 / Usage:\n  " + std::string(kSynopsis) + "  " + std::string(kDiffSynopsis);
     help += R"(
 读取农场或牧场的装饰目录，输出窗口列表中的各行（UTF-8）。
 Reads the farm or pasture decoration catalogue and prints the rows the window
@@ -150,6 +175,18 @@ would list, in catalogue order, as UTF-8.
       http:// 地址、文件路径，或 - 表示标准输入。省略时使用内置地址。
       An http:// address, a file path, or - for standard input. Without it,
       the built-in address of the catalogue (below).
+  --where CONDITION
+      只保留符合条件的行；可多次给出，须全部符合。条件写作 列 运算符 值，
+      运算符为 = != < <= > >= ~（包含），例如 'price>=5000'、类型=背景、
+      'name~江南'。列名与 --sort 相同。数字列（ID号 价格 经验 有效期(天)）
+      按列表排序的规则比较，不是整数的单元格（如 -）不符合任何数值比较；文字按字符
+      比较（英文字母不分大小写），~ 不会匹配到半个汉字。条件写错时退出码 64。
+      Keeps the rows that match; given more than once, all must match. A
+      condition is COLUMN OPERATOR VALUE with = != < <= > >= or ~ (contains),
+      columns named as for --sort. Numeric columns (id price exp days) compare
+      as the list sorts them, and a cell that is not an integer (such as -)
+      matches no numeric comparison; text compares character by character (ASCII letters
+      without regard to case), and ~ never matches half a Chinese character.
   --sort COLUMN[:desc]
       按列排序，与窗口点击列标题相同；默认升序，加 :desc 为降序。
       COLUMN 为列标题（ID号 套装系列 类型 单品名称 价格 经验 有效期(天)）
@@ -181,6 +218,24 @@ would list, in catalogue order, as UTF-8.
   --help, -h
       显示本说明。 Shows this help.
 
+比较 / diff farm|pasture OLD NEW
+      按 ID 比较两个同类目录（各为文件、http:// 地址或 -），输出新增
+      (added)、删除 (removed) 和改变 (changed) 的行，首列为状态；改变的
+      单元格写作 旧值→新值（json 中新值在原键下，旧值在 "old" 中）。默认按
+      ID 数值排序（不是整数的 ID 排在最后），--sort 可改。--where 保留符合
+      条件的行：改变的行只要旧行或新行符合即保留。--ids 输出新增行的 ID 串。
+      同一 ID 出现多次时：先配对内容完全相同的行，其余按出现顺序一一配对，
+      多出的行算作新增或删除。
+      Compares two catalogues of one kind (each a file, an http:// address or
+      -) by ID and prints the rows added, removed and changed, with a leading
+      status column; a changed cell reads OLD→NEW (in json the new value under
+      its key and the old one in "old"). Sorted by ID as numbers (IDs that are
+      not integers last) unless --sort says otherwise. --where keeps a changed
+      row when its old or its new row matches. --ids joins the IDs of the
+      added rows. An ID listed more than once: rows identical in every column
+      are paired first, the others in the order they are listed, and those
+      left over count as added or removed.
+
 退出码 / Exit codes:
   0   成功（没有符合条件的行时只输出标题）
       success (a catalogue without rows prints the header only)
@@ -188,6 +243,11 @@ would list, in catalogue order, as UTF-8.
       the download or the file failed, or the farm text is not valid UTF-8
   2   排序时遇到不是整数的单元格，未输出任何内容
       the sort met a cell that is not an integer; nothing was printed
+  64  命令行有误 / the command line is wrong
+diff 的退出码 / Exit codes of diff:
+  0   两个目录相同（--where 之后）/ the catalogues are the same (after --where)
+  1   有不同 / they differ
+  2   下载、读取、排序或输出失败 / a download, file, sort or output failed
   64  命令行有误 / the command line is wrong
 
 内置地址 / Built-in addresses:

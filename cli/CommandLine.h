@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CatalogueRow.h"
+#include "RowFilter.h"
 
 enum class OutputFormat
 {
@@ -24,6 +25,12 @@ struct CommandOptions
     OutputFormat format = OutputFormat::Tsv;
     bool ids = false;
     bool excel = false;
+    std::vector<RowCondition> where; // --where, all of them to match
+
+    // velkor-catalogue diff KIND OLD NEW: the two sources compared.
+    bool diff = false;
+    std::string oldSource;
+    std::string newSource;
 };
 
 struct ParsedCommandLine

@@ -6,7 +6,7 @@
 #
 # Its inputs come from the settings file generated beside it in the build
 # folder (app/CMakeLists.txt), which sets them and then includes this script:
-#   VELKOR_DEPLOY_EXECUTABLES  the program
+#   VELKOR_DEPLOY_EXECUTABLES  the programs
 #   VELKOR_DEPLOY_MODULES      the plugins it loads by name
 #   VELKOR_DEPLOY_DLL_INDEX    a folder of lower-case links to the DLLs that may go with it
 #   VELKOR_DEPLOY_OBJDUMP      the cross objdump, which reads the PE imports

@@ -54,6 +54,14 @@ InvalidInteger::InvalidInteger(const std::string& cell)
     : std::runtime_error("'" + cell + "' is not a valid integer value")
 {}
 
+std::optional<std::uint32_t> NumericKeyRank(std::string_view cell)
+{
+    const auto value = StrToInt(cell);
+    if (!value)
+        return std::nullopt;
+    return NumericRank(*value);
+}
+
 int CompareKeys(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());

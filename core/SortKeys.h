@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +19,11 @@ public:
 // The comparison of text keys: byte order with a-z folded to A-Z; a prefix
 // sorts first.
 int CompareKeys(std::string_view a, std::string_view b);
+
+// A numeric cell's place in the list's order: two cells order as their
+// "%.10d" keys do exactly when their ranks do. Nothing for a cell that is not
+// an integer (the list's "-").
+std::optional<std::uint32_t> NumericKeyRank(std::string_view cell);
 
 // How two rows order by one column, ascending: negative when `a` belongs above
 // `b`. A text column compares its cells with CompareKeys; a numeric column

@@ -6,6 +6,8 @@ data_zh_CN_v_252.xml  the farm game's data file: XML in UTF-8 whose item_info
                       decoration, suits of four (background, house, fence, kennel).
 mcitem.txt            the pasture catalogue: code page 936 bytes, one JSON-like
                       array of records.
+data_zh_CN_v_253.xml  the farm data file's next version: a few rows changed,
+                      removed and added (see farm_update), for comparisons.
 
 Both hold records each skip rule drops (price 0, exp 0) and names with
 characters whose second code page 936 byte is a brace or a backslash, so that a
@@ -15,6 +17,7 @@ Standard library only; the same seed always gives the same bytes.
 """
 
 import argparse
+import json
 import os
 import random
 
@@ -59,7 +62,7 @@ def farm_record(rng, item_id, suit, kind, kind_name, fb_only, no_exp):
             '"valid": %d}' % (fb_price, suit, exp, item_id, name, price, kind, rng.choice(VALIDITIES)))
 
 
-def farm_catalogue(rng, records):
+def farm_items(rng, records):
     suits = suit_names(rng, records // 4 + 1)
     items = []
     item_id = 2001
@@ -70,6 +73,10 @@ def farm_catalogue(rng, records):
         for kind, kind_name in FARM_KINDS:
             items.append(farm_record(rng, item_id, suit, kind, kind_name, fb_only, rng.random() < 0.05))
             item_id += 1
+    return items
+
+
+def farm_catalogue(items):
     crops = ", ".join('{"cId": %d, "cName": "作物%d", "growth": %d}' % (i, i, 3600 * (i % 9 + 1))
                       for i in range(1, 41))
     return ('<?xml version="1.0" encoding="utf-8"?>\n'
@@ -78,6 +85,32 @@ def farm_catalogue(rng, records):
             '<item_info>{"item_info": [%s]}</item_info>\n'
             '<dog_info>{"dog_info": [{"dId": 1, "dName": "小狗"}]}</dog_info>\n'
             '</data>\n') % (crops, ", ".join(items))
+
+
+def farm_text(record):
+    return ('{"FBPrice": %(FBPrice)d, "desc": "%(desc)s", "exp": %(exp)d, "id": %(id)d, "name": "%(name)s", '
+            '"price": %(price)d, "type": %(type)d, "valid": %(valid)d}' % record)
+
+
+def farm_update(items):
+    """The next version of the farm catalogue: a few rows changed, one suit
+    gone, one new, and one item listed twice, so that a comparison of the two
+    shows every kind of difference."""
+    records = [json.loads(item) for item in items]
+    by_id = {record["id"]: record for record in records}
+    by_id[2001]["price"] = 60000           # dearer
+    by_id[2003]["exp"] += 5                # more experience
+    by_id[2005]["name"] = "江南乐园背景（新）"  # renamed
+    by_id[2010]["valid"] = 2592000         # now for 30 days
+    gone = {2021, 2022, 2023, 2024}        # a suit withdrawn
+    kept = [record for record in records if record["id"] not in gone]
+    new_id = max(by_id) + 1
+    for kind, kind_name in FARM_KINDS:
+        kept.append({"FBPrice": 0, "desc": "春节庙会", "exp": 220 + kind, "id": new_id, "name": "春节庙会" + kind_name,
+                     "price": 66000, "type": kind, "valid": 0})
+        new_id += 1
+    kept.append(dict(by_id[2004]))        # one item listed a second time
+    return [farm_text(record) for record in kept]
 
 
 def pasture_record(rng, item_id, suit, kind, kind_name, no_price, no_exp):
@@ -112,10 +145,13 @@ def main():
 
     rng = random.Random(args.seed)
     os.makedirs(args.out_dir, exist_ok=True)
+    farm = farm_items(rng, args.farm_records)
     with open(os.path.join(args.out_dir, "data_zh_CN_v_252.xml"), "wb") as out:
-        out.write(farm_catalogue(rng, args.farm_records).encode("utf-8"))
+        out.write(farm_catalogue(farm).encode("utf-8"))
     with open(os.path.join(args.out_dir, "mcitem.txt"), "wb") as out:
         out.write(pasture_catalogue(rng, args.pasture_records).encode("gbk"))
+    with open(os.path.join(args.out_dir, "data_zh_CN_v_253.xml"), "wb") as out:
+        out.write(farm_catalogue(farm_update(farm)).encode("utf-8"))
 
 
 if __name__ == "__main__":

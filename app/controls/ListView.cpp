@@ -28,6 +28,9 @@ constexpr int kTextPadding = 2;
 // A sideways scroll step: a couple of characters of 12-pixel text.
 constexpr int kSidewaysStep = 15;
 
+// The column of the rows' captions, the IDs: typed text is looked for there.
+constexpr int kCaptionColumn = 0;
+
 QString Ellipsis()
 {
     return QStringLiteral("...");
@@ -228,6 +231,36 @@ void TListView::scrollTo(const QModelIndex& index, ScrollHint hint)
     const int keep = sideways->value();
     QTableView::scrollTo(index, hint);
     sideways->setValue(keep);
+}
+
+void TListView::keyboardSearch(const QString& search)
+{
+    const QAbstractItemModel* rows = model();
+    const int count = rows ? rows->rowCount(rootIndex()) : 0;
+    if (search.isEmpty() || count == 0)
+        return;
+    if (!lastTyped_.isValid() || lastTyped_.elapsed() > QApplication::keyboardInputInterval())
+        typed_.clear();
+    lastTyped_.start();
+    typed_ += search;
+
+    // A new search, or one character again and again, moves on from the
+    // focused row; a growing text may still fit the focused row itself.
+    const bool oneCharacter = typed_.count(typed_.front()) == typed_.size();
+    const QString wanted = oneCharacter ? typed_.left(1) : typed_;
+    const QModelIndex current = currentIndex();
+    int start = current.isValid() ? current.row() : 0;
+    if (current.isValid() && (typed_.size() == search.size() || oneCharacter))
+        start = (start + 1) % count;
+
+    const QModelIndexList found =
+        rows->match(rows->index(start, kCaptionColumn, rootIndex()), Qt::DisplayRole, wanted, 1,
+                    Qt::MatchStartsWith | Qt::MatchWrap);
+    if (found.isEmpty())
+        return;
+    // The focus keeps its column, as when an arrow key moves it.
+    const int column = current.isValid() ? current.column() : horizontalHeader()->logicalIndex(0);
+    setCurrentIndex(rows->index(found.front().row(), column, rootIndex()));
 }
 
 void TListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTableView>
 
 class QFontMetrics;
@@ -12,6 +13,7 @@ class QFontMetrics;
 // fits, followed by "...". The double-click is a list event (not an item
 // event), raised after the click has been applied to the selection. The
 // selection is hidden while the list does not have the keyboard focus.
+// Typing finds a row by its ID, whichever column holds the focus.
 class TListView final : public QTableView
 {
     Q_OBJECT
@@ -34,6 +36,15 @@ public:
     // row spans every column.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // Typed text finds the next row whose ID starts with it (letter case
+    // aside), in the list's present order and from the row after the focused
+    // one, wrapping; keys typed within QApplication::keyboardInputInterval
+    // grow the text and search from the focused row itself, and one character
+    // typed again and again steps through the rows that start with it. The
+    // row found is focused, selected alone and scrolled into view, as the
+    // arrow keys do.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     void dblClick();
 
@@ -46,4 +57,7 @@ protected:
 
 private:
     QRect rowRect(int row) const;
+
+    QString typed_;
+    QElapsedTimer lastTyped_;
 };

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -49,6 +50,8 @@ private slots:
     void focusFrameSurroundsTheRow();
     void copyKeysDoNothing_data();
     void copyKeysDoNothing();
+    void typingFindsARowByItsId_data();
+    void typingFindsARowByItsId();
 
 private:
     std::unique_ptr<TForm2> makeWindow() override;
@@ -260,6 +263,91 @@ void ListKeyboardTest::copyKeysDoNothing()
     QCOMPARE(form->RzStatusPane1->text(), QStringLiteral("Ver Beta2"));
     QCOMPARE(list->currentIndex(), form->ListModel->index(7, CatalogueRow::ItemName));
     QCOMPARE(SelectedRows(*list), std::set<int>{7});
+}
+
+void ListKeyboardTest::typingFindsARowByItsId_data()
+{
+    QTest::addColumn<bool>("sortedBySuit");
+    QTest::addColumn<QString>("typed"); // "|" is a pause longer than the typing interval
+    QTest::addColumn<QString>("found"); // the ID of the row focused and selected after it
+
+    // Every case starts with a click on the top row's item name; the list
+    // holds 3001 2019 2001 20 4002 2190 A17 2015 1500, then rows 5000 to
+    // 5059 and 7777 at the bottom.
+    QTest::newRow("a new search starts below the focused row") << false << "2"
+                                                               << "2019";
+    QTest::newRow("typed ID, whatever column has the focus") << false << "2019"
+                                                             << "2019";
+    QTest::newRow("a growing text moves on when the row stops fitting") << false << "200"
+                                                                        << "2001";
+    QTest::newRow("the same character again: the next row") << false << "22"
+                                                            << "2001";
+    QTest::newRow("the same character a third time") << false << "222"
+                                                     << "20";
+    QTest::newRow("without a pause, one text") << false << "2015"
+                                               << "2015";
+    QTest::newRow("a pause starts a new text") << false << "20|15"
+                                               << "1500";
+    QTest::newRow("letters without regard to case") << false << "a1"
+                                                    << "A17";
+    QTest::newRow("no row fits: the focus stays") << false << "9"
+                                                  << "3001";
+    QTest::newRow("wraps round to the top") << false << "2190|3"
+                                            << "3001";
+    QTest::newRow("found far down, scrolled into view") << false << "7"
+                                                        << "7777";
+    // Sorted by the suit column, the list stands in the reverse order: 7777
+    // on top, then 5059 to 5000, 1500, 2015 ...
+    QTest::newRow("a sorted list is searched in its order") << true << "2"
+                                                            << "2015";
+    QTest::newRow("a sorted list, from the bottom round to the top") << true << "3|7"
+                                                                     << "7777";
+}
+
+void ListKeyboardTest::typingFindsARowByItsId()
+{
+    QFETCH(bool, sortedBySuit);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+
+    QStringList ids = {"3001", "2019", "2001", "20", "4002", "2190", "A17", "2015", "1500"};
+    for (int id = 5000; id < 5060; ++id)
+        ids << QString::number(id);
+    ids << "7777";
+    form->ListModel->clear();
+    for (int row = 0; row < ids.size(); ++row) {
+        // Suits in the reverse order of the rows, for the sorted cases.
+        const std::string suit = "s" + std::to_string(900 - row);
+        form->AppendRow(CatalogueRow{{ids[row].toStdString(), suit, "type", "item", "100", "5", "30"}});
+    }
+    if (sortedBySuit) {
+        QHeaderView* header = list->horizontalHeader();
+        const int x = header->sectionViewportPosition(CatalogueRow::SuitSeries) +
+                      header->sectionSize(CatalogueRow::SuitSeries) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(form->ListModel->row(0).cells[CatalogueRow::Id], std::string("7777"));
+    }
+    clickRow(0, CatalogueRow::ItemName);
+
+    // Long enough that the keys of one text never count as a pause, however
+    // slow the machine.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(1000);
+    const QStringList parts = typed.split('|');
+    for (int part = 0; part < parts.size(); ++part) {
+        if (part > 0)
+            QTest::qWait(1200);
+        QTest::keyClicks(list, parts[part]);
+    }
+    QApplication::setKeyboardInputInterval(interval);
+
+    const QModelIndex current = list->currentIndex();
+    QCOMPARE(QString::fromStdString(form->ListModel->row(current.row()).cells[CatalogueRow::Id]), found);
+    // As an arrow key leaves it: the focus in its column, the row alone
+    // selected and in view.
+    QCOMPARE(current.column(), int(CatalogueRow::ItemName));
+    QCOMPARE(SelectedRows(*list), std::set<int>{current.row()});
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(current)));
 }
 
 VELKOR_WINDOW_TEST_MAIN(ListKeyboardTest)

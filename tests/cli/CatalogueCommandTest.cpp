@@ -194,6 +194,37 @@ TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
     }
 }
 
+TEST_F(CatalogueCommandTest, WhereKeepsTheRowsThatMatchEveryCondition)
+{
+    const std::vector<Case> cases = {
+        {"a type and a price range",
+         {"farm", kFarmSample, "--where", "类型=背景", "--where=price>=80000"},
+         kTsvHeader + "2005\t江南乐园\t背景\t江南乐园背景\t88000\t303\t7\n"},
+        {"a name, as the ID string",
+         {"farm", kFarmSample, "--where", "name~江南乐园", "--ids"},
+         "2005,2006,2007,2008,"},
+        {"rows whose validity is '-' left out, so that the rest sort by it",
+         {"farm", kFarmSample, "--where", "days>0", "--sort", "有效期(天):desc", "--format", "csv"},
+         kCsvHeader + "2004,音乐假日,狗窝,音乐假日狗窝,18000,60,90\r\n"},
+        {"no row matches: the header alone", {"pasture", kPastureSample, "--where", "id<0"}, kTsvHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitSuccess);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
+    }
+    EXPECT_EQ(RunCommand({"pasture", kPastureSample, "--where", "id<0"}).out, kTsvHeader);
+
+    const Outcome wrong = RunCommand({"farm", kFarmSample, "--where", "price>=cheap"});
+    EXPECT_EQ(wrong.exitCode, kExitUsage);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(
+        wrong.err.substr(0, wrong.err.find('\n')),
+        "velkor-catalogue: --where: 'price>=cheap': price compares numbers, and 'cheap' is not an integer");
+}
+
 TEST_F(CatalogueCommandTest, AnUnconvertibleNumericCellEndsTheSortWithTheWindowsMessage)
 {
     const std::string gapped = File("gapped.txt", kGappedIdsPasture);
@@ -397,8 +428,9 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err,
                   "velkor-catalogue: " + c.problem +
-                      "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--sort COLUMN[:desc]] "
-                      "[--format tsv|csv|json] [--ids] [--excel]\n"
+                      "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--where CONDITION]... "
+                      "[--sort COLUMN[:desc]] [--format tsv|csv|json] [--ids] [--excel]\n"
+                      "              velkor-catalogue diff farm|pasture OLD NEW [the same options]\n"
                       "详见 / See: velkor-catalogue --help\n");
     }
 }

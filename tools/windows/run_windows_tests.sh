@@ -10,9 +10,11 @@
 #      Test suites (Qt's minimal platform), and the tests of the Windows
 #      pieces (CF_TEXT clipboard, the shell's "open", the program file's
 #      resources);
-#   2. the players' zip (CPack), unpacked afresh: VelkorHelp.exe started with
-#      Qt's windows platform, its window found by its caption and its client
-#      area checked at 587 x 489 (WindowProbe.cpp), and a screenshot saved.
+#   2. the players' zip (CPack), unpacked afresh: velkor-catalogue.exe and
+#      说明.txt beside the program, the command's help from the folder alone;
+#      VelkorHelp.exe started with Qt's windows platform, its window found by
+#      its caption and its client area checked at 587 x 489 (WindowProbe.cpp),
+#      and a screenshot saved.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -75,6 +77,15 @@ folder=$unpacked/$(basename "$zip" .zip)
 [[ -f $folder/VelkorHelp.exe ]] || { echo "$zip holds no $(basename "$folder")/VelkorHelp.exe" >&2; exit 1; }
 echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 (cd "$folder" && find . -type f | sort | sed 's/^\.\//    /')
+
+# The command and the read-me beside the program; the command starts from the
+# folder alone (its DLLs are the program's) and answers in UTF-8 to a pipe.
+for file in velkor-catalogue.exe 说明.txt; do
+    [[ -f $folder/$file ]] || { echo "the zip has no $file beside VelkorHelp.exe" >&2; exit 1; }
+done
+help=$(cd "$folder" && /usr/lib/wine/wine64 ./velkor-catalogue.exe --help </dev/null 2>&1) || true
+[[ $help == *'用法 / Usage:'* ]] || { echo "velkor-catalogue.exe from the zip gave no help: $help" >&2; exit 1; }
+echo "velkor-catalogue.exe from the zip answers --help"
 
 # Qt's platform plugin for a real window, from the unpacked folder alone.
 (cd "$folder" && QT_QPA_PLATFORM=windows /usr/lib/wine/wine64 ./VelkorHelp.exe >"$build/VelkorHelp.log" 2>&1) &

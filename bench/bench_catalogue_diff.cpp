@@ -1,0 +1,252 @@
+// velkor-catalogue diff on a generated 50 MB farm catalogue and a changed copy
+// of it (one row in a thousand dearer, one in a thousand gone, a few hundred
+// new), against exporting both catalogues, as processes of their own, in the
+// same run. The goal: a diff in about the time of the two exports; the ratio
+// is printed.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Lcg.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCatalogueBytes = 50u << 20;
+// What "about the time of two exports" is taken to be.
+constexpr double kGoalRatio = 1.25;
+
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+constexpr std::string_view kSuits[] = {"音乐假日", "江南乐园", "欧式时光",
+                                       "聖誕雪景", "蘿蔔農莊", "好運小鎮"};
+constexpr std::string_view kKinds[] = {"背景", "小屋", "栅栏", "狗窝"};
+constexpr int kPrices[] = {3000, 6000, 9000, 12000, 18000, 36000, 58000, 88000};
+constexpr int kValidities[] = {0, 0, 604800, 2592000};
+
+std::string Record(int id, int price, Lcg& random)
+{
+    const std::string_view suit = kSuits[random.next(std::size(kSuits))];
+    const int kind = static_cast<int>(random.next(4));
+    std::string record = R"({"FBPrice": 0, "desc": ")";
+    record += suit;
+    record += R"(", "exp": )" + std::to_string(price / 300 + 10) + R"(, "id": )" + std::to_string(id) +
+              R"(, "name": ")";
+    record += suit;
+    record += kKinds[kind];
+    record += R"(", "price": )" + std::to_string(price) + R"(, "type": )" + std::to_string(kind + 1) +
+              R"(, "valid": )" + std::to_string(kValidities[random.next(std::size(kValidities))]) + "}";
+    return record;
+}
+
+void WriteFile(const fs::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The two catalogues, written once; removed at the end of the run.
+class GeneratedPair final
+{
+public:
+    GeneratedPair()
+    {
+        folder_ = fs::temp_directory_path() / ("velkor-bench-diff-" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_);
+
+        constexpr std::string_view kHead =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data version=\"252\">\n"
+            "<item_info>{\"item_info\": [";
+        constexpr std::string_view kTail = "]}</item_info>\n</data>\n";
+        std::string olds(kHead);
+        std::string news(kHead);
+        olds.reserve(kCatalogueBytes + 4096);
+        news.reserve(kCatalogueBytes + 4096);
+        Lcg random;
+        int id = 100000;
+        for (int n = 0; olds.size() + kTail.size() < kCatalogueBytes; ++n, ++id) {
+            const int price = kPrices[random.next(std::size(kPrices))];
+            Lcg same = random;
+            const std::string record = Record(id, price, random);
+            const char* separator = n == 0 ? "" : ", ";
+            olds += separator;
+            olds += record;
+            if (n % 1000 == 500)
+                continue; // gone
+            news += separator;
+            news += n % 1000 == 250 ? Record(id, price + 1000, same) : record;
+        }
+        for (int n = 0; n < 300; ++n)
+            news += ", " + Record(id++, kPrices[n % 8], random);
+        olds += kTail;
+        news += kTail;
+        WriteFile(Old(), olds);
+        WriteFile(New(), news);
+        bytes_ = olds.size();
+    }
+
+    ~GeneratedPair()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    GeneratedPair(const GeneratedPair&) = delete;
+    GeneratedPair& operator=(const GeneratedPair&) = delete;
+
+    fs::path Old() const { return folder_ / "data_old.xml"; }
+    fs::path New() const { return folder_ / "data_new.xml"; }
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    fs::path folder_;
+    std::size_t bytes_ = 0;
+};
+
+const GeneratedPair& Pair()
+{
+    static const GeneratedPair pair;
+    return pair;
+}
+
+std::string Quoted(const std::string& text)
+{
+#ifdef _WIN32
+    return "\"" + text + "\"";
+#else
+    return "'" + text + "'";
+#endif
+}
+
+std::string Program()
+{
+    return Quoted(VELKOR_CATALOGUE_PROGRAM);
+}
+
+double ChildCpuSeconds()
+{
+#ifdef _WIN32
+    return 0;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
+struct Figure
+{
+    int runs = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double PerRun() const { return runs > 0 ? seconds / runs : 0; }
+    double CpuPerRun() const { return runs > 0 ? cpuSeconds / runs : 0; }
+};
+
+Figure twoExports;
+Figure diff;
+
+// Runs the commands one after the other as one timed run. diff's exit code
+// 1 ("they differ") is its success here.
+void Measure(benchmark::State& state, Figure& figure, const std::vector<std::string>& commands,
+             int expectedStatus)
+{
+    const auto run = [&]() {
+        for (const std::string& command : commands) {
+            const int status = std::system(command.c_str());
+#ifndef _WIN32
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus)
+                return false;
+#else
+            if (status != expectedStatus)
+                return false;
+#endif
+        }
+        return true;
+    };
+    // The first run warms the page cache for the inputs; it is left out.
+    if (Pair().Bytes() == 0 || !run()) {
+        state.SkipWithError(("failed: " + commands.front()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const double cpuBefore = ChildCpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        const bool ran = run();
+        figure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        figure.cpuSeconds += ChildCpuSeconds() - cpuBefore;
+        ++figure.runs;
+        if (!ran) {
+            state.SkipWithError(("failed: " + commands.front()).c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * Pair().Bytes()));
+    state.counters["cpu_s_per_run"] = figure.CpuPerRun();
+}
+
+void BM_TwoExports50MB(benchmark::State& state)
+{
+    Measure(state, twoExports,
+            {Program() + " farm " + Quoted(Pair().Old().string()) + " > " + kNullDevice,
+             Program() + " farm " + Quoted(Pair().New().string()) + " > " + kNullDevice},
+            0);
+}
+
+void BM_Diff50MB(benchmark::State& state)
+{
+    Measure(state, diff,
+            {Program() + " diff farm " + Quoted(Pair().Old().string()) + " " + Quoted(Pair().New().string()) +
+             " > " + kNullDevice},
+            1);
+}
+
+// Taking turns, so that a busy spell of the machine falls on both.
+BENCHMARK(BM_TwoExports50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Diff50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TwoExports50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Diff50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (twoExports.runs == 0 || diff.runs == 0)
+        return 0;
+    const double ratio = diff.PerRun() / twoExports.PerRun();
+    const double cpuRatio = twoExports.CpuPerRun() > 0 ? diff.CpuPerRun() / twoExports.CpuPerRun() : 0.0;
+    const bool met = ratio <= kGoalRatio;
+    std::printf(
+        "velkor-catalogue diff, 50 MB farm catalogue against a changed copy: %.0f ms per run (%.0f ms "
+        "of CPU); exporting both: %.0f ms (%.0f ms of CPU)\n",
+        diff.PerRun() * 1e3, diff.CpuPerRun() * 1e3, twoExports.PerRun() * 1e3, twoExports.CpuPerRun() * 1e3);
+    std::printf("diff / two exports: %.2f by the clock, %.2f by CPU time; goal at most %.2f %s\n", ratio,
+                cpuRatio, kGoalRatio, met ? "met" : "MISSED");
+    return met ? 0 : 2;
+}

@@ -1,0 +1,247 @@
+// velkor-catalogue diff: pairs of catalogues compared row by row (added,
+// removed, changed, repeated IDs, identical, empty), then whole command lines
+// on the two bundled farm samples: formats, --ids, --where, --sort and the
+// exit codes.
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AnsiText.h"
+#include "CatalogueCommand.h"
+#include "CatalogueDiff.h"
+
+namespace {
+
+// A row of ASCII cells: ID, then the item name and the price; the rest fixed.
+CatalogueRow Row(const std::string& id, const std::string& name = "item", const std::string& price = "100")
+{
+    return CatalogueRow{{id, "suit", "type", name, price, "5", "-"}};
+}
+
+// One change as "+ID", "-ID" or "~ID:old name/new name:old price/new price".
+std::string Describe(const RowChange& change)
+{
+    const std::string& id = change.row->cells[CatalogueRow::Id];
+    switch (change.kind) {
+    case RowChange::Kind::Added:
+        return "+" + id + ":" + change.row->cells[CatalogueRow::ItemName];
+    case RowChange::Kind::Removed:
+        return "-" + id + ":" + change.row->cells[CatalogueRow::ItemName];
+    case RowChange::Kind::Changed:
+        break;
+    }
+    return "~" + id + ":" + change.old->cells[CatalogueRow::ItemName] + "/" +
+           change.row->cells[CatalogueRow::ItemName] + ":" + change.old->cells[CatalogueRow::Price] + "/" +
+           change.row->cells[CatalogueRow::Price];
+}
+
+TEST(CatalogueDiffTest, CatalogueRowsComparedById)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<CatalogueRow> olds;
+        std::vector<CatalogueRow> news;
+        std::vector<std::string> changes;
+    } cases[] = {
+        {"identical", {Row("1"), Row("2")}, {Row("1"), Row("2")}, {}},
+        {"both empty", {}, {}, {}},
+        {"the same rows in another order", {Row("2"), Row("1")}, {Row("1"), Row("2")}, {}},
+        {"all added to an empty one", {}, {Row("2", "b"), Row("1", "a")}, {"+1:a", "+2:b"}},
+        {"all removed", {Row("1", "a")}, {}, {"-1:a"}},
+        {"added, removed and changed, in the IDs' numeric order",
+         {Row("10", "x"), Row("9", "y", "100"), Row("2", "z")},
+         {Row("9", "y", "200"), Row("100", "w"), Row("2", "z")},
+         {"~9:y/y:100/200", "-10:x", "+100:w"}},
+        {"IDs that are not integers come last, in text order",
+         {Row("b"), Row("5")},
+         {Row("a"), Row("5"), Row("")},
+         {"+:item", "+a:item", "-b:item"}},
+        {"IDs of one value but another text are other IDs",
+         {Row("010")},
+         {Row("10")},
+         {"-010:item", "+10:item"}},
+        {"a repeated ID: the identical row pairs first, wherever it stands",
+         {Row("7", "a"), Row("7", "b")},
+         {Row("7", "b"), Row("7", "c")},
+         {"~7:a/c:100/100"}},
+        {"a repeated ID: the rest pair in catalogue order",
+         {Row("7", "a"), Row("7", "b")},
+         {Row("7", "c"), Row("7", "d")},
+         {"~7:a/c:100/100", "~7:b/d:100/100"}},
+        {"a repeated ID: one more occurrence is added",
+         {Row("7", "a")},
+         {Row("7", "a"), Row("7", "a")},
+         {"+7:a"}},
+        {"a repeated ID: one fewer, the changed row pairs first",
+         {Row("7", "a"), Row("7", "b"), Row("7", "a")},
+         {Row("7", "a"), Row("7", "c")},
+         {"~7:b/c:100/100", "-7:a"}},
+        {"repeated on both sides and identical", {Row("7"), Row("7")}, {Row("7"), Row("7")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> described;
+        for (const RowChange& change : CompareCatalogues(c.olds, c.news))
+            described.push_back(Describe(change));
+        EXPECT_EQ(described, c.changes);
+    }
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.exitCode = RunCatalogueCommand(args, in, out, err);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+const std::string kOld = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
+const std::string kNew = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_253.xml";
+
+const std::string kHeader = "状态\tID号\t套装系列\t类型\t单品名称\t价格\t经验\t有效期(天)\n";
+
+// The second sample against the first: two prices or experiences, a name and
+// a validity changed, one suit (2021 to 2024) withdrawn, one added at the end,
+// and 2004 listed a second time.
+const std::string kSampleDiff =
+    kHeader + "changed\t2001\t音乐假日\t背景\t音乐假日背景\t58000→60000\t203\t-\n"
+              "changed\t2003\t音乐假日\t栅栏\t音乐假日栅栏\t12000\t60→65\t-\n"
+              "added\t2004\t音乐假日\t狗窝\t音乐假日狗窝\t18000\t60\t90\n"
+              "changed\t2005\t江南乐园\t背景\t江南乐园背景→江南乐园背景（新）\t88000\t303\t7\n"
+              "changed\t2010\t欧式时光\t屋子\t欧式时光小屋\t88000\t293\t-→30\n"
+              "removed\t2021\t日式小镇2代\t背景\t日式小镇2代背景\t6000\t40\t-\n"
+              "removed\t2022\t日式小镇2代\t屋子\t日式小镇2代小屋\t9000\t40\t-\n"
+              "removed\t2023\t日式小镇2代\t栅栏\t日式小镇2代栅栏\t58000\t203\t7\n"
+              "removed\t2024\t日式小镇2代\t狗窝\t日式小镇2代狗窝\t9000\t50\t-\n";
+
+TEST(CatalogueDiffCommandTest, TheSamplesDifferInAFewRows)
+{
+    const Outcome diff = RunCommand({"diff", "farm", kOld, kNew});
+    EXPECT_EQ(diff.exitCode, kDiffDifferent);
+    EXPECT_EQ(diff.err, "");
+    ASSERT_EQ(diff.out.substr(0, kSampleDiff.size()), kSampleDiff);
+    // Then the new suit's four rows, and nothing else.
+    const std::string rest = diff.out.substr(kSampleDiff.size());
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 4) << rest;
+    EXPECT_EQ(rest.rfind("added\t", 0), 0u) << rest;
+    EXPECT_NE(rest.find("春节庙会狗窝"), std::string::npos) << rest;
+}
+
+TEST(CatalogueDiffCommandTest, FormatsIdsWhereAndSort)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected; // the start of the output
+    } cases[] = {
+        {"csv, a changed cell quoted only when it must be",
+         {"--format", "csv"},
+         "状态,ID号,套装系列,类型,单品名称,价格,经验,有效期(天)\r\n"
+         "changed,2001,音乐假日,背景,音乐假日背景,58000→60000,203,-\r\n"},
+        {"csv for spreadsheets: a change from '-' is no formula",
+         {"--format", "csv", "--excel", "--where", "id=2010"},
+         bom + "状态,ID号,套装系列,类型,单品名称,价格,经验,有效期(天)\r\n"
+               "changed,2010,欧式时光,屋子,欧式时光小屋,88000,293,'-→30\r\n"},
+        {"json: new values under their keys, the old ones beside them",
+         {"--format", "json", "--where", "id<=2003"},
+         "[\n"
+         R"({"status":"changed","id":"2001","suit":"音乐假日","type":"背景","name":"音乐假日背景","price":"60000","exp":"203","days":"-","old":{"price":"58000"}},)"
+         "\n"
+         R"({"status":"changed","id":"2003","suit":"音乐假日","type":"栅栏","name":"音乐假日栅栏","price":"12000","exp":"65","days":"-","old":{"exp":"60"}})"
+         "\n]\n"},
+        {"the added rows' IDs, joined", {"--ids"}, "2004,"},
+        {"--where keeps a changed row when its old row matches",
+         {"--where", "price<60000", "--where", "type=背景"},
+         kHeader + "changed\t2001\t音乐假日\t背景\t音乐假日背景\t58000→60000\t203\t-\n"
+                   "removed\t2021\t日式小镇2代\t背景\t日式小镇2代背景\t6000\t40\t-\n"},
+        {"--where on text", {"--where", "name~（新）"}, kHeader + "changed\t2005\t"},
+        {"--sort by a changed row's new value, descending",
+         {"--sort", "价格:desc", "--where", "price>=60000"},
+         kHeader + "changed\t2005\t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"diff", "farm", kOld, kNew};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.exitCode, kDiffDifferent);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expected.size()), c.expected);
+    }
+}
+
+TEST(CatalogueDiffCommandTest, ExitCodesAsDiffHasThem)
+{
+    // The same catalogue, read once from a file and once from standard input.
+    const Outcome same = RunCommand({"diff", "farm", kOld, "-"}, ReadAll(kOld));
+    EXPECT_EQ(same.exitCode, kDiffSame);
+    EXPECT_EQ(same.out, kHeader);
+
+    // Different, but not in the rows kept.
+    const Outcome kept = RunCommand({"diff", "farm", kOld, kNew, "--where", "id<2000", "--format", "json"});
+    EXPECT_EQ(kept.exitCode, kDiffSame);
+    EXPECT_EQ(kept.out, "[]\n");
+
+    const Outcome missing = RunCommand({"diff", "farm", kOld, kOld + ".missing"});
+    EXPECT_EQ(missing.exitCode, kDiffTrouble);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err.rfind("velkor-catalogue: cannot read " + kOld + ".missing: ", 0), 0u)
+        << missing.err;
+
+    const Outcome malformed = RunCommand({"diff", "farm", kOld, "-"}, "\xE6\x41\x41");
+    EXPECT_EQ(malformed.exitCode, kDiffTrouble);
+    EXPECT_EQ(malformed.err, "velkor-catalogue: standard input: the farm catalogue is not valid UTF-8\n");
+
+    const Outcome unsortable = RunCommand({"diff", "farm", kOld, kNew, "--sort", "days"});
+    EXPECT_EQ(unsortable.exitCode, kDiffTrouble);
+    EXPECT_EQ(unsortable.out, "");
+    EXPECT_EQ(unsortable.err, "'-' is not a valid integer value.\n");
+
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string problem;
+    } usage[] = {
+        {{"diff", "farm", kOld}, "diff needs farm or pasture, OLD and NEW"},
+        {{"diff", "farm", kOld, kNew, kNew}, "diff compares two sources, '" + kNew + "' is one too many"},
+        {{"diff", "garden", kOld, kNew}, "'garden' is neither farm nor pasture"},
+        {{"diff", "farm", "-", "-"}, "OLD and NEW cannot both be standard input"},
+        {{"diff", "farm", kOld, kNew, "--where", "price"},
+         "--where: 'price' has no operator (= != < <= > >= ~)"},
+    };
+    for (const auto& c : usage) {
+        SCOPED_TRACE(c.problem);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitUsage);
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "velkor-catalogue: " + c.problem);
+    }
+}
+
+} // namespace

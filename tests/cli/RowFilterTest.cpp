@@ -1,0 +1,141 @@
+// --where conditions: each operator on numeric and text columns, the list's
+// "-" against numeric comparisons, searches that must not match across a
+// double-byte character's bytes, and every wrong form with its message.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AnsiText.h"
+#include "RowFilter.h"
+
+namespace {
+
+// A row from UTF-8 cells, held in code page 936 as the readers give them.
+CatalogueRow Row(const std::vector<std::string>& utf8)
+{
+    CatalogueRow row;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        row.cells[i] = Utf8ToAnsi(utf8[i]);
+    return row;
+}
+
+TEST(RowFilterTest, ConditionsMatchAsTheListComparesItsCells)
+{
+    const CatalogueRow priced = Row({"2005", "江南乐园", "背景", "江南乐园背景", "5000", "303", "7"});
+    const CatalogueRow dashed = Row({"010", "Abc", "狗窝", "两瑻", "-", "", "-"});
+    const CatalogueRow lettered = Row({"2", "乤", "屋子", "x江y", "4999", "$1388", "-3"});
+    const struct
+    {
+        const char* condition;
+        const CatalogueRow& row;
+        bool matches;
+    } cases[] = {
+        {"price>=5000", priced, true},
+        {"price>5000", priced, false},
+        {"price<=4999", lettered, true},
+        {"price<5000", priced, false},
+        {"price=5000", priced, true},
+        {"price!=5000", priced, false},
+        {"价格=5000", priced, true},
+        // The sort keys' integer conversion: hexadecimal, leading zeros, signs.
+        {"exp=5000", lettered, true},
+        {"id=10", dashed, true},
+        {"days<0", lettered, true},
+        // Negative values in the list's order, by growing magnitude.
+        {"days<-4", lettered, true},
+        // '-' and an empty cell are no integers: no numeric comparison
+        // matches them, not even "!=".
+        {"price>=0", dashed, false},
+        {"price<0", dashed, false},
+        {"price!=5000", dashed, false},
+        {"exp!=1", dashed, false},
+        {"有效期(天)=7", dashed, false},
+        // "~" looks at the cell's text, numeric columns too.
+        {"price~-", dashed, true},
+        {"price~00", priced, true},
+        // Text: equality and the list's order (code page 936: 背景 狗窝 屋子 栅栏).
+        {"类型=背景", priced, true},
+        {"type!=背景", priced, false},
+        {"type<栅栏", priced, true},
+        {"type>=屋子", dashed, false},
+        {"type>狗窝", lettered, true},
+        {"suit=ABC", dashed, true},
+        {"suit<abd", dashed, true},
+        {"name~江南", priced, true},
+        {"name~乐园背", priced, true},
+        {"单品名称~江", lettered, true},
+        {"suit~b", dashed, true},
+        // 两瑻 is C1 BD AD 8F: the middle two bytes are 江's, BD AD.
+        {"name~江", dashed, false},
+        // 乤 is 81 61: its trail byte is an 'a', but no letter is in the cell.
+        {"suit~a", lettered, false},
+        {"suit~A", lettered, false},
+        {"suit=乤", lettered, true},
+        {"suit>a", lettered, true},
+        // Spaces around the column name, and an operator's character in the value.
+        {" price >=5000", priced, true},
+        {"name~x江y", lettered, true},
+        {"name=江南乐园背景=", priced, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const ParsedCondition parsed = ParseCondition(c.condition);
+        ASSERT_EQ(parsed.problem, "");
+        EXPECT_EQ(parsed.condition.Matches(c.row), c.matches);
+    }
+}
+
+TEST(RowFilterTest, AllConditionsMustMatch)
+{
+    const CatalogueRow row = Row({"2005", "江南乐园", "背景", "江南乐园背景", "88000", "303", "7"});
+    std::vector<RowCondition> conditions;
+    EXPECT_TRUE(MatchesAll(conditions, row));
+    for (const char* text : {"type=背景", "price>=50000"})
+        conditions.push_back(ParseCondition(text).condition);
+    EXPECT_TRUE(MatchesAll(conditions, row));
+    conditions.push_back(ParseCondition("exp<300").condition);
+    EXPECT_FALSE(MatchesAll(conditions, row));
+}
+
+TEST(RowFilterTest, AWrongConditionSaysWhatIsWrong)
+{
+    const struct
+    {
+        const char* condition;
+        std::string problem;
+    } cases[] = {
+        {"price", "'price' has no operator (= != < <= > >= ~)"},
+        {"", "'' has no operator (= != < <= > >= ~)"},
+        {"price!5000", "'price!5000': '!' is no operator (= != < <= > >= ~)"},
+        {">=5000", "'>=5000' names no column"},
+        {"colour=red", "no column 'colour' (id, suit, type, name, price, exp, days or a header caption)"},
+        {"price>=abc", "'price>=abc': price compares numbers, and 'abc' is not an integer"},
+        {"price>=", "'price>=': price compares numbers, and '' is not an integer"},
+        {"price==5000", "'price==5000': price compares numbers, and '=5000' is not an integer"},
+        {"price=>5000", "'price=>5000': price compares numbers, and '>5000' is not an integer"},
+        {"days=-", "'days=-': days compares numbers, and '-' is not an integer"},
+        {"价格<9999999999", "'价格<9999999999': 价格 compares numbers, and '9999999999' is not an integer"},
+        {"name~", "'name~' has nothing to look for"},
+        {"name=\xF0\x9F\x90\x84",
+         "'name=\xF0\x9F\x90\x84' has a character that code page 936 lacks, which no "
+         "cell can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(ParseCondition(c.condition).problem, "--where: " + c.problem);
+    }
+}
+
+// A caption or value from a Chinese system's narrow command line comes in
+// code page 936.
+TEST(RowFilterTest, CodePage936ArgumentsWorkToo)
+{
+    const CatalogueRow row = Row({"2005", "江南乐园", "背景", "江南乐园背景", "88000", "303", "7"});
+    const ParsedCondition parsed = ParseCondition(Utf8ToAnsi("类型=背景"));
+    ASSERT_EQ(parsed.problem, "");
+    EXPECT_TRUE(parsed.condition.Matches(row));
+}
+
+} // namespace
