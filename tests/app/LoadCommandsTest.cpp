@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -189,7 +190,10 @@ int RunProgram(std::string_view mode, const char* farmAddress)
 QByteArray RunProgramToEnd(const QString& mode, const std::string& farmAddress, QByteArray& errors,
                            const std::function<bool()>& closeWhen = {})
 {
-    QTemporaryDir closeDir;
+    // A name of plain ASCII: the application's name, QTemporaryDir's default,
+    // is Chinese, and the child takes its arguments in the ANSI code page on
+    // Windows, where it would reach it as question marks.
+    QTemporaryDir closeDir(QDir::tempPath() + QStringLiteral("/LoadCommandsTest-XXXXXX"));
     const QString closeFile = closeDir.filePath(QStringLiteral("close"));
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(),
