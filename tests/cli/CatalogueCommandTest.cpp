@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,6 +17,7 @@
 
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
+#include "CommandOutcome.h"
 #include "LoopbackServer.h"
 #include "TestFiles.h"
 #include "VelkorConfig.h"
@@ -29,25 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = RunCatalogueCommand(args, in, out, err);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
-}
 
 const std::string kFarmSample = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
 const std::string kPastureSample = std::string(VELKOR_SAMPLES_DIR) + "/mcitem.txt";
@@ -113,6 +94,19 @@ struct Case
     std::string expectedStart; // the output's first lines
 };
 
+// Each case's command line succeeds, silent on standard error, and its output
+// starts as expected.
+void ExpectEachStart(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitSuccess);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
+    }
+}
+
 TEST_F(CatalogueCommandTest, EachFormatStartsWithItsHeaderAndTheFirstRows)
 {
     const std::string awkward = File("awkward.txt", kAwkwardPasture);
@@ -155,13 +149,7 @@ TEST_F(CatalogueCommandTest, EachFormatStartsWithItsHeaderAndTheFirstRows)
          R"({"id":"8","suit":"-","type":"背景","name":"line\nbreak","price":"-5","exp":"@x","days":"1"})"
          "\n]\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
 }
 
 TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
@@ -185,13 +173,7 @@ TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
          {"farm", kFarmSample, "--ids", "--sort", "exp"},
          "2006,2047,2053,2074,"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
 }
 
 TEST_F(CatalogueCommandTest, WhereKeepsTheRowsThatMatchEveryCondition)
@@ -208,13 +190,7 @@ TEST_F(CatalogueCommandTest, WhereKeepsTheRowsThatMatchEveryCondition)
          kCsvHeader + "2004,音乐假日,狗窝,音乐假日狗窝,18000,60,90\r\n"},
         {"no row matches: the header alone", {"pasture", kPastureSample, "--where", "id<0"}, kTsvHeader},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
     EXPECT_EQ(RunCommand({"pasture", kPastureSample, "--where", "id<0"}).out, kTsvHeader);
 
     const Outcome wrong = RunCommand({"farm", kFarmSample, "--where", "price>=cheap"});
