@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ShellQuote.h"
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
@@ -56,17 +58,6 @@ private:
     std::filesystem::path path_;
     std::size_t bytes_ = 0;
 };
-
-// One argument of a command line for std::system, as the platform's shell
-// takes it.
-inline std::string Quoted(const std::string& text)
-{
-#ifdef _WIN32
-    return "\"" + text + "\"";
-#else
-    return "'" + text + "'";
-#endif
-}
 
 // The built velkor-catalogue, ready to start a command line.
 inline std::string Program()

@@ -19,6 +19,7 @@
 #include "CatalogueCommand.h"
 #include "CommandOutcome.h"
 #include "LoopbackServer.h"
+#include "ShellQuote.h"
 #include "TestFiles.h"
 #include "VelkorConfig.h"
 
@@ -425,15 +426,6 @@ TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
 class CatalogueProgramTest : public CatalogueCommandTest
 {
 protected:
-    static std::string Quoted(const std::string& text)
-    {
-#ifdef _WIN32
-        return "\"" + text + "\"";
-#else
-        return "'" + text + "'";
-#endif
-    }
-
     // Runs the program with `arguments` (already quoted), standard input from
     // `input`, and collects its two output streams apart.
     static Outcome Start(const std::string& arguments, const std::string& input = {})
