@@ -9,17 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include <benchmark/benchmark.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
+#include "CommandBench.h"
 #include "SampleGrowth.h"
 #include "TestFiles.h"
 
@@ -28,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kCatalogueBytes = 50u << 20;
-
-#ifdef _WIN32
-constexpr const char* kNullDevice = "NUL";
-#else
-constexpr const char* kNullDevice = "/dev/null";
-#endif
 
 // What a script writer would hand jq: the decorations that cost something and
 // give experience, the type and validity named as the window names them.
@@ -44,14 +34,11 @@ constexpr std::string_view kJqFilter =
 
 // The sample's farm records repeated to 50 MB between its own head and tail,
 // and the same item JSON alone for jq. Removed at the end of the run.
-class GeneratedCatalogue final
+class GeneratedCatalogue final : public GeneratedFolder
 {
 public:
-    GeneratedCatalogue()
+    GeneratedCatalogue() : GeneratedFolder("velkor-bench-")
     {
-        folder_ = fs::temp_directory_path() / ("velkor-bench-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-
         constexpr std::string_view kOpen = R"({"item_info": [)";
         const std::string text = GrowSample(ReadFile(VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"), kOpen,
                                             "]}</item_info>", ", ", kCatalogueBytes);
@@ -62,26 +49,12 @@ public:
         const std::size_t jsonStart = text.find(kOpen);
         const std::size_t jsonEnd = text.rfind("</item_info>");
         WriteFile(Json(), std::string_view(text).substr(jsonStart, jsonEnd - jsonStart));
-        bytes_ = text.size();
+        SetBytes(text.size());
     }
 
-    ~GeneratedCatalogue()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    GeneratedCatalogue(const GeneratedCatalogue&) = delete;
-    GeneratedCatalogue& operator=(const GeneratedCatalogue&) = delete;
-
-    fs::path Catalogue() const { return folder_ / "data.xml"; }
-    fs::path Json() const { return folder_ / "item_info.json"; }
-    fs::path Filter() const { return folder_ / "rows.jq"; }
-    std::size_t Bytes() const { return bytes_; }
-
-private:
-    fs::path folder_;
-    std::size_t bytes_ = 0;
+    fs::path Catalogue() const { return File("data.xml"); }
+    fs::path Json() const { return File("item_info.json"); }
+    fs::path Filter() const { return File("rows.jq"); }
 };
 
 const GeneratedCatalogue& Catalogue()
@@ -89,36 +62,6 @@ const GeneratedCatalogue& Catalogue()
     static const GeneratedCatalogue catalogue;
     return catalogue;
 }
-
-std::string Quoted(const std::string& text)
-{
-#ifdef _WIN32
-    return "\"" + text + "\"";
-#else
-    return "'" + text + "'";
-#endif
-}
-
-double ChildCpuSeconds()
-{
-#ifdef _WIN32
-    return 0;
-#else
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-#endif
-}
-
-struct Figure
-{
-    int runs = 0;
-    double seconds = 0;    // wall clock
-    double cpuSeconds = 0; // the process's own, user and system
-    double PerRun() const { return runs > 0 ? seconds / runs : 0; }
-    double CpuPerRun() const { return runs > 0 ? cpuSeconds / runs : 0; }
-};
 
 Figure commandTsv;
 Figure commandJson;
@@ -130,40 +73,22 @@ void Measure(benchmark::State& state, Figure& figure, const std::string& command
         state.SkipWithError("the sample catalogue has no item text");
         return;
     }
-    // The first run warms the page cache for the input; it is left out.
-    if (std::system(command.c_str()) != 0) {
-        state.SkipWithError(("failed: " + command).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        const double cpuBefore = ChildCpuSeconds();
-        const auto started = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        figure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        figure.cpuSeconds += ChildCpuSeconds() - cpuBefore;
-        ++figure.runs;
-        if (status != 0) {
-            state.SkipWithError(("failed: " + command).c_str());
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Catalogue().Bytes()));
-    state.counters["cpu_s_per_run"] = figure.CpuPerRun();
+    MeasureRuns(state, figure, Catalogue().Bytes(), "failed: " + command,
+                [&] { return std::system(command.c_str()) == 0; });
 }
 
 void BM_CommandTsv50MB(benchmark::State& state)
 {
     Measure(state, commandTsv,
-            Quoted(VELKOR_CATALOGUE_PROGRAM) + " farm " + Quoted(Catalogue().Catalogue().string()) + " > " +
-                kNullDevice);
+            Program() + " farm " + Quoted(Catalogue().Catalogue().string()) + " > " + kNullDevice);
 }
 BENCHMARK(BM_CommandTsv50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_CommandJson50MB(benchmark::State& state)
 {
     Measure(state, commandJson,
-            Quoted(VELKOR_CATALOGUE_PROGRAM) + " farm " + Quoted(Catalogue().Catalogue().string()) +
-                " --format json > " + kNullDevice);
+            Program() + " farm " + Quoted(Catalogue().Catalogue().string()) + " --format json > " +
+                kNullDevice);
 }
 BENCHMARK(BM_CommandJson50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "CommandBench.h"
 #include "Lcg.h"
+#include "TestFiles.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <sys/wait.h>
 #endif
 
@@ -30,12 +29,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kCatalogueBytes = 50u << 20;
 // What "about the time of two exports" is taken to be.
 constexpr double kGoalRatio = 1.25;
-
-#ifdef _WIN32
-constexpr const char* kNullDevice = "NUL";
-#else
-constexpr const char* kNullDevice = "/dev/null";
-#endif
 
 constexpr std::string_view kSuits[] = {"音乐假日", "江南乐园", "欧式时光",
                                        "聖誕雪景", "蘿蔔農莊", "好運小鎮"};
@@ -58,21 +51,12 @@ std::string Record(int id, int price, Lcg& random)
     return record;
 }
 
-void WriteFile(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 // The two catalogues, written once; removed at the end of the run.
-class GeneratedPair final
+class GeneratedPair final : public GeneratedFolder
 {
 public:
-    GeneratedPair()
+    GeneratedPair() : GeneratedFolder("velkor-bench-diff-")
     {
-        folder_ = fs::temp_directory_path() / ("velkor-bench-diff-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-
         constexpr std::string_view kHead =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data version=\"252\">\n"
             "<item_info>{\"item_info\": [";
@@ -101,25 +85,11 @@ public:
         news += kTail;
         WriteFile(Old(), olds);
         WriteFile(New(), news);
-        bytes_ = olds.size();
+        SetBytes(olds.size());
     }
 
-    ~GeneratedPair()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    GeneratedPair(const GeneratedPair&) = delete;
-    GeneratedPair& operator=(const GeneratedPair&) = delete;
-
-    fs::path Old() const { return folder_ / "data_old.xml"; }
-    fs::path New() const { return folder_ / "data_new.xml"; }
-    std::size_t Bytes() const { return bytes_; }
-
-private:
-    fs::path folder_;
-    std::size_t bytes_ = 0;
+    fs::path Old() const { return File("data_old.xml"); }
+    fs::path New() const { return File("data_new.xml"); }
 };
 
 const GeneratedPair& Pair()
@@ -128,45 +98,10 @@ const GeneratedPair& Pair()
     return pair;
 }
 
-std::string Quoted(const std::string& text)
-{
-#ifdef _WIN32
-    return "\"" + text + "\"";
-#else
-    return "'" + text + "'";
-#endif
-}
-
-std::string Program()
-{
-    return Quoted(VELKOR_CATALOGUE_PROGRAM);
-}
-
-double ChildCpuSeconds()
-{
-#ifdef _WIN32
-    return 0;
-#else
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-#endif
-}
-
-struct Figure
-{
-    int runs = 0;
-    double seconds = 0;
-    double cpuSeconds = 0;
-    double PerRun() const { return runs > 0 ? seconds / runs : 0; }
-    double CpuPerRun() const { return runs > 0 ? cpuSeconds / runs : 0; }
-};
-
 Figure twoExports;
 Figure diff;
 
-// Runs the commands one after the other as one timed run. diff's exit code
+// Runs the commands one after the other as one run. diff's exit code
 // 1 ("they differ") is its success here.
 void Measure(benchmark::State& state, Figure& figure, const std::vector<std::string>& commands,
              int expectedStatus)
@@ -184,25 +119,12 @@ void Measure(benchmark::State& state, Figure& figure, const std::vector<std::str
         }
         return true;
     };
-    // The first run warms the page cache for the inputs; it is left out.
-    if (Pair().Bytes() == 0 || !run()) {
-        state.SkipWithError(("failed: " + commands.front()).c_str());
+    const std::string failure = "failed: " + commands.front();
+    if (Pair().Bytes() == 0) {
+        state.SkipWithError(failure.c_str());
         return;
     }
-    for (auto _ : state) {
-        const double cpuBefore = ChildCpuSeconds();
-        const auto started = std::chrono::steady_clock::now();
-        const bool ran = run();
-        figure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        figure.cpuSeconds += ChildCpuSeconds() - cpuBefore;
-        ++figure.runs;
-        if (!ran) {
-            state.SkipWithError(("failed: " + commands.front()).c_str());
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * Pair().Bytes()));
-    state.counters["cpu_s_per_run"] = figure.CpuPerRun();
+    MeasureRuns(state, figure, 2 * Pair().Bytes(), failure, run);
 }
 
 void BM_TwoExports50MB(benchmark::State& state)

@@ -17,6 +17,7 @@
 
 #include "AllocationWatch.h"
 #include "CookieStore.h"
+#include "HostileAnswers.h"
 #include "LoopbackServer.h"
 #include "MyHttp.h"
 
@@ -53,22 +54,6 @@ std::string Ok()
     return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 }
 
-// `lines` Set-Cookie2 lines of `perLine` new cookies, names from `prefix`.
-std::string CookieLines(char prefix, int lines, int perLine)
-{
-    std::string text;
-    for (int line = 0; line < lines; ++line) {
-        text += "Set-Cookie2: ";
-        for (int i = 0; i < perLine; ++i)
-            text.append(i == 0 ? "" : ",")
-                .append(1, prefix)
-                .append(std::to_string(line * perLine + i))
-                .append("=");
-        text += "\r\n";
-    }
-    return text;
-}
-
 // 14 relative redirects whose locations add `segment` bytes of folder to the
 // path each, each answer setting 18,000 new cookies, then a 200.
 std::vector<Answer> RedirectCookieFlood(std::size_t segment)
@@ -77,28 +62,18 @@ std::vector<Answer> RedirectCookieFlood(std::size_t segment)
     for (int i = 0; i < 14; ++i)
         chain.push_back(Answer::Raw(
             "HTTP/1.1 302 Found\r\nLocation: " + std::string(segment, static_cast<char>('a' + i)) +
-            "/next\r\n" + CookieLines(static_cast<char>('A' + i), 3, 6000) + "Content-Length: 0\r\n\r\n"));
+            "/next\r\n" + CookieLines(std::string(1, static_cast<char>('A' + i)), 3, 6000, true) +
+            "Content-Length: 0\r\n\r\n"));
     chain.push_back(Answer::Raw(Ok()));
     return chain;
-}
-
-Answer Endless(std::string start, std::string_view repeated)
-{
-    std::string block;
-    while (block.size() < (1u << 20))
-        block += repeated;
-    const auto shared = std::make_shared<const std::string>(std::move(block));
-    Answer answer = Answer::Raw(std::move(start));
-    for (int i = 0; i < 1024; ++i)
-        answer.Then(shared);
-    return answer.EndWith(Ending::Hold);
 }
 
 std::vector<Answer> InterimCookieFlood()
 {
     std::string answers;
     for (int i = 0; i < 20; ++i)
-        answers += "HTTP/1.1 100 Continue\r\n" + CookieLines(static_cast<char>('a' + i), 5, 6000) + "\r\n";
+        answers += "HTTP/1.1 100 Continue\r\n" +
+                   CookieLines(std::string(1, static_cast<char>('a' + i)), 5, 6000, true) + "\r\n";
     return {Answer::Raw(answers + Ok())};
 }
 
@@ -167,7 +142,9 @@ void BM_EndlessChunkLine(benchmark::State& state)
 {
     Fetch(
         state, __func__,
-        [] { return std::vector{Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;", "x")}; },
+        [] {
+            return std::vector{Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;", "x", 1024)};
+        },
         kLimits);
 }
 void BM_EndlessTrailer(benchmark::State& state)
@@ -177,7 +154,7 @@ void BM_EndlessTrailer(benchmark::State& state)
         [] {
             return std::vector{
                 Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n",
-                        "X-Trailer: filler\r\n")};
+                        "X-Trailer: filler\r\n", 1024)};
         },
         kLimits);
 }

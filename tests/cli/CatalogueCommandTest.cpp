@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,7 +17,9 @@
 
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
+#include "CommandOutcome.h"
 #include "LoopbackServer.h"
+#include "ShellQuote.h"
 #include "TestFiles.h"
 #include "VelkorConfig.h"
 
@@ -29,25 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = RunCatalogueCommand(args, in, out, err);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
-}
 
 const std::string kFarmSample = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
 const std::string kPastureSample = std::string(VELKOR_SAMPLES_DIR) + "/mcitem.txt";
@@ -113,6 +95,19 @@ struct Case
     std::string expectedStart; // the output's first lines
 };
 
+// Each case's command line succeeds, silent on standard error, and its output
+// starts as expected.
+void ExpectEachStart(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCommand(c.args);
+        EXPECT_EQ(outcome.exitCode, kExitSuccess);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
+    }
+}
+
 TEST_F(CatalogueCommandTest, EachFormatStartsWithItsHeaderAndTheFirstRows)
 {
     const std::string awkward = File("awkward.txt", kAwkwardPasture);
@@ -155,13 +150,7 @@ TEST_F(CatalogueCommandTest, EachFormatStartsWithItsHeaderAndTheFirstRows)
          R"({"id":"8","suit":"-","type":"背景","name":"line\nbreak","price":"-5","exp":"@x","days":"1"})"
          "\n]\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
 }
 
 TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
@@ -185,13 +174,7 @@ TEST_F(CatalogueCommandTest, SortsByTheWindowsKeysAndComparison)
          {"farm", kFarmSample, "--ids", "--sort", "exp"},
          "2006,2047,2053,2074,"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
 }
 
 TEST_F(CatalogueCommandTest, WhereKeepsTheRowsThatMatchEveryCondition)
@@ -208,13 +191,7 @@ TEST_F(CatalogueCommandTest, WhereKeepsTheRowsThatMatchEveryCondition)
          kCsvHeader + "2004,音乐假日,狗窝,音乐假日狗窝,18000,60,90\r\n"},
         {"no row matches: the header alone", {"pasture", kPastureSample, "--where", "id<0"}, kTsvHeader},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args);
-        EXPECT_EQ(outcome.exitCode, kExitSuccess);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out.substr(0, c.expectedStart.size()), c.expectedStart);
-    }
+    ExpectEachStart(cases);
     EXPECT_EQ(RunCommand({"pasture", kPastureSample, "--where", "id<0"}).out, kTsvHeader);
 
     const Outcome wrong = RunCommand({"farm", kFarmSample, "--where", "price>=cheap"});
@@ -449,15 +426,6 @@ TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
 class CatalogueProgramTest : public CatalogueCommandTest
 {
 protected:
-    static std::string Quoted(const std::string& text)
-    {
-#ifdef _WIN32
-        return "\"" + text + "\"";
-#else
-        return "'" + text + "'";
-#endif
-    }
-
     // Runs the program with `arguments` (already quoted), standard input from
     // `input`, and collects its two output streams apart.
     static Outcome Start(const std::string& arguments, const std::string& input = {})

@@ -4,8 +4,6 @@
 // exit codes.
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,8 @@
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
 #include "CatalogueDiff.h"
+#include "CommandOutcome.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -91,33 +91,6 @@ TEST(CatalogueDiffTest, CatalogueRowsComparedById)
             described.push_back(Describe(change));
         EXPECT_EQ(described, c.changes);
     }
-}
-
-struct Outcome
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = RunCatalogueCommand(args, in, out, err);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 const std::string kOld = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
@@ -200,7 +173,7 @@ TEST(CatalogueDiffCommandTest, FormatsIdsWhereAndSort)
 TEST(CatalogueDiffCommandTest, ExitCodesAsDiffHasThem)
 {
     // The same catalogue, read once from a file and once from standard input.
-    const Outcome same = RunCommand({"diff", "farm", kOld, "-"}, ReadAll(kOld));
+    const Outcome same = RunCommand({"diff", "farm", kOld, "-"}, ReadFile(kOld));
     EXPECT_EQ(same.exitCode, kDiffSame);
     EXPECT_EQ(same.out, kHeader);
 

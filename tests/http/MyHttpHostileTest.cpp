@@ -10,6 +10,7 @@
 
 #include "AllocationWatch.h"
 #include "CookieStore.h"
+#include "HostileAnswers.h"
 #include "LoopbackServer.h"
 #include "MyHttp.h"
 
@@ -47,22 +48,6 @@ std::string HeaderLines(std::size_t count)
     return lines;
 }
 
-// Set-Cookie2 lines of empty cookies, `perLine` a line. The names are
-// `prefix` and a number, the same numbers in every line unless `newNames`.
-std::string CookieLines(std::string_view prefix, int lines, int perLine, bool newNames)
-{
-    std::string text;
-    for (int line = 0; line < lines; ++line) {
-        text += "Set-Cookie2: ";
-        for (int i = 0; i < perLine; ++i) {
-            const int number = (newNames ? line * perLine : 0) + i;
-            text.append(i == 0 ? "" : ",").append(prefix).append(std::to_string(number)).append("=");
-        }
-        text += "\r\n";
-    }
-    return text;
-}
-
 // Five lines of 6,000 cookies: about 240 KB, a header just within its size limit.
 std::string CookieFlood(std::string_view prefix, bool newNames)
 {
@@ -96,20 +81,6 @@ std::vector<Answer> LongPathCookieChain(std::size_t segment, int lines, const st
     }
     chain.push_back(Answer::Raw(final));
     return chain;
-}
-
-// `start`, then 64 MB of `repeated` sent in blocks of 1 MB, and the
-// connection held: an answer part that never ends.
-Answer Endless(std::string start, std::string_view repeated)
-{
-    std::string block;
-    while (block.size() < (1u << 20))
-        block += repeated;
-    const auto shared = std::make_shared<const std::string>(std::move(block));
-    Answer answer = Answer::Raw(std::move(start));
-    for (int i = 0; i < 64; ++i)
-        answer.Then(shared);
-    return answer.EndWith(Ending::Hold);
 }
 
 // About `bytes` of interim answers, half of them with a bare status line.
@@ -245,10 +216,11 @@ std::vector<HostileCase> Cases()
         Fails(Framing, "answer cut short"));
     // A chunk line and the trailer section have limits of their own, like the
     // header block; the body still has none.
-    add("endless chunk line", {Endless(Chunked("5;"), "x")}, Fails(HeaderTooLarge, "chunk line too long"));
-    add("endless chunk line after a chunk", {Endless(Chunked("5\r\nhello\r\n5;ext="), "y")},
+    add("endless chunk line", {Endless(Chunked("5;"), "x", 64)},
         Fails(HeaderTooLarge, "chunk line too long"));
-    add("endless trailer", {Endless(Chunked("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n")},
+    add("endless chunk line after a chunk", {Endless(Chunked("5\r\nhello\r\n5;ext="), "y", 64)},
+        Fails(HeaderTooLarge, "chunk line too long"));
+    add("endless trailer", {Endless(Chunked("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n", 64)},
         Fails(HeaderTooLarge, "trailer too large"));
     add("trailer line of 70 KB",
         {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Long: " + std::string(70'000, 't') + "\r\n\r\n"))},
