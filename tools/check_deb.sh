@@ -28,7 +28,7 @@ trap remove EXIT
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 for installed in /usr/bin/VelkorHelp /usr/bin/velkor-catalogue /usr/share/applications/velkor-help.desktop \
-    /usr/share/icons/hicolor/48x48/apps/velkor-help.png; do
+    /usr/share/icons/hicolor/48x48/apps/velkor-help.png /usr/share/doc/velkor-help/说明.txt; do
     [[ -e $installed ]] || { echo "the package did not install $installed" >&2; exit 1; }
 done
 # The desktop entry starts what the package installed.
