@@ -8,6 +8,7 @@
 #include "CatalogueColumns.h"
 #include "Cp936Bytes.h"
 #include "SortKeys.h"
+#include "Utf8Bytes.h"
 
 namespace {
 
@@ -66,31 +67,24 @@ bool IsUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (byte < 0x80) {
+        const std::size_t length = Utf8SequenceLength(byte);
+        if (length == 1) {
+            if (byte >= 0x80)
+                return false;
             ++i;
             continue;
         }
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            low = byte == 0xE0 ? 0xA0 : 0x80;
-            high = byte == 0xED ? 0x9F : 0xBF;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            low = byte == 0xF0 ? 0x90 : 0x80;
-            high = byte == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
         if (text.size() - i < length)
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+        // The second byte's range also rules out overlong forms, surrogates
+        // and values beyond U+10FFFF.
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        const unsigned char low = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if (!IsUtf8Continuation(static_cast<unsigned char>(text[i + k])))
                 return false;
         }
         i += length;

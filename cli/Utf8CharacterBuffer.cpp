@@ -2,27 +2,12 @@
 
 #include <utility>
 
+#include "Utf8Bytes.h"
+
 namespace {
 
 constexpr std::size_t kHandOnSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The length a lead byte announces; 1 for anything else.
-std::size_t SequenceLength(unsigned char byte)
-{
-    if (byte >= 0xC2 && byte <= 0xDF)
-        return 2;
-    if (byte >= 0xE0 && byte <= 0xEF)
-        return 3;
-    if (byte >= 0xF0 && byte <= 0xF4)
-        return 4;
-    return 1;
-}
-
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
 
 } // namespace
 
@@ -33,9 +18,9 @@ std::size_t WholeCharactersLength(std::string_view utf8)
     const std::size_t first = size > 3 ? size - 3 : 0;
     for (std::size_t start = size; start > first; --start) {
         const auto byte = static_cast<unsigned char>(utf8[start - 1]);
-        if (IsContinuation(byte))
+        if (IsUtf8Continuation(byte))
             continue;
-        const std::size_t length = SequenceLength(byte);
+        const std::size_t length = Utf8SequenceLength(byte);
         return length > size - (start - 1) ? start - 1 : size;
     }
     return size;
