@@ -325,7 +325,7 @@ ${_velkor_bsl_paragraph}
                 DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
                 RENAME velkor-help.svg COMPONENT program)
         # The AppStream identifier, after the maker's domain.
-        set(VELKOR_APPSTREAM_ID example.morvane.VelkorHelp)
+        set(VELKOR_APPSTREAM_ID example.morvane.velkor_help)
         set(VELKOR_HOMEPAGE "${VELKOR_COMMUNITY_ADDRESS}")
         configure_file("${_velkor_resources}/velkor-help.metainfo.xml.in"
             "${_velkor_packaging}/${VELKOR_APPSTREAM_ID}.metainfo.xml" @ONLY)
