@@ -316,9 +316,11 @@ ${_velkor_bsl_paragraph}
         # The menu entry, its icons and what software centres show of it.
         install(FILES "${_velkor_resources}/velkor-help.desktop"
                 DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT program)
-        foreach(size 16 24 32 48)
-            install(FILES "${_velkor_resources}/icons/program-${size}.png"
-                    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+        # The sizes tools/make_icons.py renders, and the SVG they come from.
+        file(GLOB _velkor_icons CONFIGURE_DEPENDS "${_velkor_resources}/icons/program-*.png")
+        foreach(icon IN LISTS _velkor_icons)
+            string(REGEX REPLACE ".*/program-([0-9]+)\\.png$" "\\1" size "${icon}")
+            install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
                     RENAME velkor-help.png COMPONENT program)
         endforeach()
         install(FILES "${_velkor_resources}/icons/program.svg"
