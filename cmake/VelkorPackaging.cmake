@@ -21,22 +21,20 @@ the same reading on the command line for scripts and spreadsheets.")
 set(CPACK_PACKAGE_CONTACT "Morvane community <velkor@morvane.example>")
 set(CPACK_STRIP_FILES ON)
 
-# Where the picture of the window that software centres show is published:
-# docs/window.png, as tools/screenshot_window.sh makes it.
-set(VELKOR_SCREENSHOT_ADDRESS "${VELKOR_COMMUNITY_ADDRESS}velkor-help/window.png"
-    CACHE STRING "Address of the window's screenshot named in the AppStream metadata")
+# velkor_windows_text(<output> <text>): a text file with CR LF
+# line ends, so that Notepad on any Windows shows it right.
+function(velkor_windows_text output text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${output}" "${text}")
+endfunction()
 
-# velkor_text_file(<source> <output> [WINDOWS]): a text file as packaged;
-# WINDOWS gives it CR LF line ends, so that Notepad on any Windows shows it.
-function(velkor_text_file source output)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOWS" "" "")
+# velkor_read(<source> <variable>): a file of the tree or the host read at
+# configure time, which runs again when the file changes.
+function(velkor_read source variable)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
     file(READ "${source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
-    if(arg_WINDOWS)
-        string(REPLACE "\n" "\r\n" text "${text}")
-    endif()
-    file(WRITE "${output}" "${text}")
+    set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
 # velkor_install_gzipped(<source> <destination> <name>): <source> compressed
@@ -68,17 +66,17 @@ if(VELKOR_WITH_APP)
 endif()
 
 # 说明.txt, the players' read-me, kept in the tree with plain line ends and
-# written out with CR LF (its byte-order mark is in the source), so that
-# Notepad on any Windows shows it right; the same bytes go beside
-# VelkorHelp.exe in the zip and into the .deb's documentation folder.
+# written out with CR LF (its byte-order mark is in the source); the same
+# bytes go beside VelkorHelp.exe in the zip and into the .deb's
+# documentation folder.
 set(VELKOR_README "${_velkor_packaging}/readme/说明.txt" CACHE INTERNAL "The players' read-me as packaged")
-velkor_text_file("${_velkor_resources}/readme/说明.txt" "${VELKOR_README}" WINDOWS)
+velkor_read("${_velkor_resources}/readme/说明.txt" _velkor_readme)
+velkor_windows_text("${VELKOR_README}" "${_velkor_readme}")
 install(FILES "${VELKOR_README}" DESTINATION "${_velkor_doc_dir}" COMPONENT program)
 
 # The project's licence: its text, and the copyright line the packages repeat.
 set(_velkor_license "${PROJECT_SOURCE_DIR}/LICENSE")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_velkor_license}")
-file(READ "${_velkor_license}" _velkor_license_text)
+velkor_read("${_velkor_license}" _velkor_license_text)
 if(NOT _velkor_license_text MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
     message(FATAL_ERROR "${_velkor_license} has no \"Copyright (c) ...\" line before the licence's terms")
 endif()
@@ -91,7 +89,7 @@ set(_velkor_boost_copyright /usr/share/doc/libboost1.74-dev/copyright)
 if(NOT EXISTS "${_velkor_boost_copyright}")
     message(FATAL_ERROR "${_velkor_boost_copyright} is missing (Debian: libboost1.74-dev, see tools/install_packages.sh)")
 endif()
-file(READ "${_velkor_boost_copyright}" _velkor_boost_text)
+velkor_read("${_velkor_boost_copyright}" _velkor_boost_text)
 string(FIND "${_velkor_boost_text}" "\nLicense: BSL-1.0\n Boost Software License" _velkor_at)
 if(_velkor_at EQUAL -1)
     message(FATAL_ERROR "${_velkor_boost_copyright} holds no text of the Boost Software License")
@@ -197,12 +195,11 @@ include([[${PROJECT_SOURCE_DIR}/cmake/VelkorDeployWindows.cmake]])
             message(FATAL_ERROR "${source}, the source of the zip's licenses/${name}, is missing; "
                 "tools/install_packages.sh and tools/windows/build_qt.sh install its package")
         endif()
-        velkor_text_file("${source}" "${_velkor_licenses}/${name}" WINDOWS)
+        velkor_read("${source}" text)
+        velkor_windows_text("${_velkor_licenses}/${name}" "${text}")
     endforeach()
-    file(WRITE "${_velkor_licenses}/Boost-BSL-1.0.txt.lf"
+    velkor_windows_text("${_velkor_licenses}/Boost-BSL-1.0.txt"
         "Boost (Asio and Beast, compiled into both programs), from Debian's ${_velkor_boost_copyright}:\n\n${_velkor_bsl_text}\n")
-    velkor_text_file("${_velkor_licenses}/Boost-BSL-1.0.txt.lf" "${_velkor_licenses}/Boost-BSL-1.0.txt" WINDOWS)
-    file(REMOVE "${_velkor_licenses}/Boost-BSL-1.0.txt.lf")
     if(VELKOR_WITH_APP)
         # Which Qt, from which source and how it was built: the note the
         # LGPL asks of whoever passes Qt's DLLs on.
@@ -224,9 +221,9 @@ include([[${PROJECT_SOURCE_DIR}/cmake/VelkorDeployWindows.cmake]])
         endforeach()
         string(APPEND VELKOR_QT_CONFIGURE_OPTIONS "\n")
         string(SUBSTRING "${VELKOR_QT_CONFIGURE_OPTIONS}" 1 -1 VELKOR_QT_CONFIGURE_OPTIONS)
-        configure_file("${_velkor_resources}/licenses/Qt.txt.in" "${_velkor_licenses}/Qt.txt.lf" @ONLY)
-        velkor_text_file("${_velkor_licenses}/Qt.txt.lf" "${_velkor_licenses}/Qt.txt" WINDOWS)
-        file(REMOVE "${_velkor_licenses}/Qt.txt.lf")
+        velkor_read("${_velkor_resources}/licenses/Qt.txt.in" _velkor_note)
+        string(CONFIGURE "${_velkor_note}" _velkor_note @ONLY)
+        velkor_windows_text("${_velkor_licenses}/Qt.txt" "${_velkor_note}")
     endif()
     install(DIRECTORY "${_velkor_licenses}/" DESTINATION licenses COMPONENT program)
 else()
@@ -281,8 +278,7 @@ ${_velkor_bsl_paragraph}
     # Its newest entry is the version being built, whose date the AppStream
     # release repeats.
     set(_velkor_changelog "${_velkor_resources}/debian/changelog")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_velkor_changelog}")
-    file(READ "${_velkor_changelog}" _velkor_changelog_text)
+    velkor_read("${_velkor_changelog}" _velkor_changelog_text)
     if(NOT _velkor_changelog_text MATCHES "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)")
         message(FATAL_ERROR "${_velkor_changelog} does not start with an entry of ${CPACK_PACKAGE_NAME}")
     endif()
@@ -326,6 +322,10 @@ ${_velkor_bsl_paragraph}
         install(FILES "${_velkor_resources}/icons/program.svg"
                 DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
                 RENAME velkor-help.svg COMPONENT program)
+        # Where the picture of the window that software centres show is
+        # published: docs/window.png, as tools/screenshot_window.sh makes it.
+        set(VELKOR_SCREENSHOT_ADDRESS "${VELKOR_COMMUNITY_ADDRESS}velkor-help/window.png"
+            CACHE STRING "Address of the window's screenshot named in the AppStream metadata")
         # The AppStream identifier, after the maker's domain.
         set(VELKOR_APPSTREAM_ID example.morvane.velkor_help)
         set(VELKOR_HOMEPAGE "${VELKOR_COMMUNITY_ADDRESS}")
