@@ -28,6 +28,8 @@ source tools/lib.sh
 # wine and the display for the programs; Debian's fontTools for the prefix's
 # faces (wine_prefix.sh); the Chinese faces themselves.
 ensure_packages wine wine64 xvfb xdotool imagemagick unzip python3-fonttools "${velkor_font_packages[@]}"
+# The copyright file the zip's licenses\libxlsxwriter.txt is taken from.
+ensure_packages libxlsxwriter-dev
 
 echo "-- cross build"
 bash tools/windows/build_windows.sh
