@@ -193,7 +193,7 @@ include([[${PROJECT_SOURCE_DIR}/cmake/VelkorDeployWindows.cmake]])
         list(GET _velkor_license_sources ${source_index} source)
         if(NOT EXISTS "${source}")
             message(FATAL_ERROR "${source}, the source of the zip's licenses/${name}, is missing; "
-                "tools/install_packages.sh and tools/windows/build_qt.sh install its package")
+                "the set-up script and the Windows stage install its package")
         endif()
         velkor_read("${source}" text)
         velkor_windows_text("${_velkor_licenses}/${name}" "${text}")
