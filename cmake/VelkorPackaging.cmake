@@ -199,7 +199,7 @@ include([[${PROJECT_SOURCE_DIR}/cmake/VelkorDeployWindows.cmake]])
         velkor_windows_text("${_velkor_licenses}/${name}" "${text}")
     endforeach()
     velkor_windows_text("${_velkor_licenses}/Boost-BSL-1.0.txt"
-        "Boost (Asio and Beast, compiled into both programs), from Debian's ${_velkor_boost_copyright}:\n\n${_velkor_bsl_text}\n")
+        "Boost (Asio and Beast, compiled into the programs), from Debian's ${_velkor_boost_copyright}:\n\n${_velkor_bsl_text}\n")
     if(VELKOR_WITH_APP)
         # Which Qt, from which source and how it was built: the note the
         # LGPL asks of whoever passes Qt's DLLs on.
@@ -258,7 +258,7 @@ else()
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: VelkorHelp
 Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
-Comment: Both programs are built with Boost's header-only Asio and Beast,
+Comment: The programs are built with Boost's header-only Asio and Beast,
  whose code is compiled into them (License: BSL-1.0 below, from Debian's
  ${_velkor_boost_copyright}). Qt and the other libraries they
  use are the shared libraries of their own Debian packages.
