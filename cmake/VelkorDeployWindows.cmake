@@ -1,17 +1,17 @@
-# Run at install time, not at configure time: app/CMakeLists.txt installs it
-# with install(SCRIPT) for the players' zip of a Windows build. It copies the
+# Run at install time, not at configure time: cmake/VelkorPackaging.cmake
+# installs it with install(SCRIPT) for the players' zip of a Windows build. It copies the
 # DLLs that the program and its two Qt plugins load, as found among Qt's and
 # the compiler's, into the installed folder, each under its own name, and
 # strips them like the program when the install strips.
 #
-# Its inputs come from the settings file generated beside it in the build
-# folder (app/CMakeLists.txt), which sets them and then includes this script:
+# Its inputs come from the settings file generated in the build folder
+# (cmake/VelkorPackaging.cmake), which sets them and then includes this script:
 #   VELKOR_DEPLOY_EXECUTABLES  the programs
-#   VELKOR_DEPLOY_MODULES      the plugins it loads by name
+#   VELKOR_DEPLOY_MODULES      the plugins they load by name (none without the window)
 #   VELKOR_DEPLOY_DLL_INDEX    a folder of lower-case links to the DLLs that may go with it
 #   VELKOR_DEPLOY_OBJDUMP      the cross objdump, which reads the PE imports
 #   VELKOR_DEPLOY_STRIP        the cross strip
-foreach(input EXECUTABLES MODULES DLL_INDEX OBJDUMP STRIP)
+foreach(input EXECUTABLES DLL_INDEX OBJDUMP STRIP)
     if(NOT DEFINED VELKOR_DEPLOY_${input})
         message(FATAL_ERROR "VELKOR_DEPLOY_${input} is not set; this script is run by the install step of a Windows build")
     endif()

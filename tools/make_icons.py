@@ -3,13 +3,17 @@
 
 PNGs come from rsvg-convert; the Windows program icon is put together here,
 since each of its sizes is stored in 16 colours, 256 colours and 32-bit with
-alpha.
+alpha. On Linux the program's PNG sizes go into the hicolor theme, and
+program.svg itself beside them as the scalable icon
+(cmake/VelkorPackaging.cmake), so it must draw alone: no text, which would
+need a font, and nothing it links to.
 Run from anywhere; needs rsvg-convert and ImageMagick's convert.
 """
 
 import pathlib
 import struct
 import subprocess
+from xml.etree import ElementTree
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RESOURCES = ROOT / "resources"
@@ -107,7 +111,22 @@ def write_ico(path, images):
     path.write_bytes(directory + b"".join(blobs))
 
 
+def check_scalable(svg):
+    """The SVG as an icon theme's scalable icon: square, self-contained."""
+    root = ElementTree.parse(svg).getroot()
+    view_box = root.get("viewBox", "").split()
+    if len(view_box) != 4 or view_box[2] != view_box[3]:
+        raise SystemExit(f"{svg}: a scalable icon needs a square viewBox")
+    for element in root.iter():
+        tag = element.tag.rsplit("}", 1)[-1]
+        linked = [name for name in element.attrib if name.rsplit("}", 1)[-1] == "href"]
+        if tag == "text" or linked:
+            raise SystemExit(f"{svg}: <{tag}> in a scalable icon, which must draw alone (no text, no links)")
+
+
 def main():
+    check_scalable(RESOURCES / "icons/program.svg")
+
     render(RESOURCES / "images/house.svg", 16, RESOURCES / "images/house.png")
 
     render(RESOURCES / "icons/window.svg", 16, RESOURCES / "icons/window.png")

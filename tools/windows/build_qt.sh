@@ -12,6 +12,8 @@
 #
 #   build_qt.sh             build when needed; the last line printed is the prefix
 #   build_qt.sh --prefix    only print the prefix (built or not)
+#   build_qt.sh --configure-options
+#                           only print the configure options, one a line
 #
 # VELKOR_CACHE (default /var/cache/velkor) moves the cache; VELKOR_QT_JOBS
 # (default 2) sets the build's parallel jobs. Needs root for apt.
@@ -73,6 +75,11 @@ stamp=$prefix/.velkor-complete
 
 if [[ ${1:-} == --prefix ]]; then
     echo "$prefix"
+    exit 0
+fi
+# The zip's note on Qt (cmake/VelkorPackaging.cmake) lists them as used here.
+if [[ ${1:-} == --configure-options ]]; then
+    printf '%s\n' "${qt_configure[@]}"
     exit 0
 fi
 

@@ -11,7 +11,8 @@
 #      pieces (CF_TEXT clipboard, the shell's "open", the program file's
 #      resources);
 #   2. the players' zip (CPack), unpacked afresh: velkor-catalogue.exe and
-#      说明.txt beside the program, the command's help from the folder alone;
+#      说明.txt beside the program, the licences in licenses\, the command's
+#      help from the folder alone;
 #      VelkorHelp.exe started with Qt's windows platform, its window found by
 #      its caption and its client area checked at 587 x 489 (WindowProbe.cpp),
 #      and a screenshot saved.
@@ -27,6 +28,8 @@ source tools/lib.sh
 # wine and the display for the programs; Debian's fontTools for the prefix's
 # faces (wine_prefix.sh); the Chinese faces themselves.
 ensure_packages wine wine64 xvfb xdotool imagemagick unzip python3-fonttools "${velkor_font_packages[@]}"
+# The copyright file the zip's licenses\libxlsxwriter.txt is taken from.
+ensure_packages libxlsxwriter-dev
 
 echo "-- cross build"
 bash tools/windows/build_windows.sh
@@ -83,6 +86,30 @@ echo "zip: $zip ($(du -k "$zip" | cut -f1) KB), holding:"
 for file in velkor-catalogue.exe 说明.txt; do
     [[ -f $folder/$file ]] || { echo "the zip has no $file beside VelkorHelp.exe" >&2; exit 1; }
 done
+# Each licence the zip must carry, by a line of its text: the project's, Qt's
+# with the note on its source and build, the mingw runtime's, and those of
+# the libraries compiled in.
+while read -r file text; do
+    grep -Fqi -- "$text" "$folder/licenses/$file" 2>/dev/null ||
+        { echo "the zip's licenses/$file is missing or does not hold \"$text\"" >&2; exit 1; }
+done <<'EOF'
+VelkorHelp-LICENSE.txt Permission is hereby granted, free of charge
+Qt-LGPL-3.0.txt GNU LESSER GENERAL PUBLIC LICENSE
+Qt-GPL-3.0.txt GNU GENERAL PUBLIC LICENSE
+Qt-copyright.txt Upstream-Name: qtbase
+Qt.txt apt-get source qt6-base=
+mingw-w64-gcc-runtime.txt GCC RUNTIME LIBRARY EXCEPTION
+mingw-w64-winpthreads.txt winpthreads
+Boost-BSL-1.0.txt Boost Software License - Version 1.0
+libxlsxwriter.txt libxlsxwriter
+zlib.txt Jean-loup Gailly
+EOF
+# The note names each option the cross Qt is configured with.
+while read -r option; do
+    grep -Fq -- "$option" "$folder/licenses/Qt.txt" ||
+        { echo "the zip's licenses/Qt.txt does not name Qt's configure option $option" >&2; exit 1; }
+done < <(bash tools/windows/build_qt.sh --configure-options)
+echo "the zip carries its licences in licenses\\"
 help=$(cd "$folder" && /usr/lib/wine/wine64 ./velkor-catalogue.exe --help </dev/null 2>&1) || true
 [[ $help == *'用法 / Usage:'* ]] || { echo "velkor-catalogue.exe from the zip gave no help: $help" >&2; exit 1; }
 echo "velkor-catalogue.exe from the zip answers --help"
