@@ -41,19 +41,27 @@ std::string_view StatusWord(RowChange::Kind kind)
 // A row's place in ID order: integers by their numeric sort key, then the
 // other IDs; the ID's exact text tells two IDs of one value apart ("010" and
 // "10"), and the position keeps a repeated ID's rows in catalogue order.
-struct IdKey
+// Both in one word, 8 bytes a row: the rank (the numeric sort key, or 2^32
+// for an ID that is not an integer) above the row's position.
+class IdKey
 {
-    std::uint64_t rank; // numeric sort key, or 2^32 for an ID that is not an integer
-    std::uint32_t position;
+public:
+    static constexpr std::size_t kPositionBits = 31;
+    IdKey(std::uint64_t rank, std::size_t position) : word_(rank << kPositionBits | position) {}
+    std::uint64_t rank() const { return word_ >> kPositionBits; }
+    std::uint32_t position() const { return static_cast<std::uint32_t>(word_ & ((1u << kPositionBits) - 1)); }
+
+private:
+    std::uint64_t word_;
 };
 
 int CompareIds(const RowIndex& rowsA, const IdKey& a, const RowIndex& rowsB, const IdKey& b)
 {
-    if (a.rank != b.rank)
-        return a.rank < b.rank ? -1 : 1;
-    const std::string_view idA = rowsA.Cell(a.position, CatalogueRow::Id);
-    const std::string_view idB = rowsB.Cell(b.position, CatalogueRow::Id);
-    if (a.rank > UINT32_MAX) {
+    if (a.rank() != b.rank())
+        return a.rank() < b.rank() ? -1 : 1;
+    const std::string_view idA = rowsA.Cell(a.position(), CatalogueRow::Id);
+    const std::string_view idB = rowsB.Cell(b.position(), CatalogueRow::Id);
+    if (a.rank() > UINT32_MAX) {
         const int text = CompareKeys(idA, idB);
         if (text != 0)
             return text;
@@ -64,15 +72,16 @@ int CompareIds(const RowIndex& rowsA, const IdKey& a, const RowIndex& rowsB, con
 
 std::vector<IdKey> SortedIds(const RowIndex& rows)
 {
-    std::vector<IdKey> keys(rows.Size());
-    AdviseLargePages(keys.data(), keys.size() * sizeof(IdKey));
+    std::vector<IdKey> keys;
+    keys.reserve(rows.Size());
+    AdviseLargePages(keys.data(), keys.capacity() * sizeof(IdKey));
     for (std::size_t i = 0; i < rows.Size(); ++i) {
         const std::optional<std::uint32_t> rank = NumericKeyRank(rows.Cell(i, CatalogueRow::Id));
-        keys[i] = {rank ? *rank : std::uint64_t{1} << 32, static_cast<std::uint32_t>(i)};
+        keys.emplace_back(rank ? *rank : std::uint64_t{1} << 32, i);
     }
     std::sort(keys.begin(), keys.end(), [&rows](const IdKey& a, const IdKey& b) {
         const int order = CompareIds(rows, a, rows, b);
-        return order != 0 ? order < 0 : a.position < b.position;
+        return order != 0 ? order < 0 : a.position() < b.position();
     });
     return keys;
 }
@@ -232,44 +241,72 @@ RowIndex::RowIndex(std::string_view text) : text_(text) {}
 
 void RowIndex::ReserveFor(std::size_t textSize)
 {
-    // About one row for every 130 bytes of a farm or pasture record: one
-    // allocation for most catalogues, a few for the others, and never a
-    // guess beyond some 100 MB catalogues' rows for text that holds none.
+    // A record in the game's layout takes at least some 95 bytes: room for
+    // every row of most catalogues at once, since growing would copy the rows
+    // and touch fresh memory twice. Rows never made cost no memory, only
+    // address space; past some 80 MB of text the rows grow as they come.
     constexpr std::size_t kReserveLimit = std::size_t{1} << 20;
-    rows_.reserve(std::min(textSize / 128, kReserveLimit));
+    rows_.reserve(std::min(textSize / 80, kReserveLimit));
     AdviseLargePages(rows_.data(), rows_.capacity() * sizeof(IndexedRow));
 }
 
-RowIndex::Range RowIndex::Place(std::string_view cell)
+std::size_t RowIndex::MadeCell(std::string_view cell)
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(cell.data());
-    const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
-    if (at >= begin && at - begin <= text_.size() && cell.size() <= text_.size() - (at - begin)) {
-        // An empty cell at the text's very end would read as a made cell.
-        const std::size_t offset = cell.empty() ? 0 : at - begin;
-        return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(cell.size())};
+    auto found = madeAt_.find(cell);
+    if (found == madeAt_.end()) {
+        made_.emplace_back(cell);
+        found = madeAt_.emplace(made_.back(), made_.size() - 1).first;
     }
-    // A cell the reader made: a type name or a day count, a few bytes each and
-    // few distinct ones, kept once.
-    const auto [found, added] = madeAt_.try_emplace(std::string(cell), 0);
-    if (added) {
-        if (text_.size() + made_.size() + cell.size() > UINT32_MAX)
-            throw std::length_error("a catalogue of 4 GB or more is too large to compare");
-        found->second = static_cast<std::uint32_t>(text_.size() + made_.size());
-        made_ += cell;
-    }
-    return {found->second, static_cast<std::uint32_t>(cell.size())};
+    return found->second;
 }
 
 void RowIndex::Add(const CatalogueRowView& row)
 {
-    if (text_.size() >= UINT32_MAX)
-        throw std::length_error("a catalogue of 4 GB or more is too large to compare");
-    if (rows_.size() >= UINT32_MAX)
+    // Row numbers fit IdKey's 31 bits.
+    if (rows_.size() >= std::size_t{1} << 31)
         throw std::length_error("too many rows to compare");
-    IndexedRow indexed;
-    for (int column = 0; column < CatalogueRow::kColumnCount; ++column)
-        indexed.cells[column] = Place(row.cells[column]);
+    // The cells in the text start the row at the first of them.
+    const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
+    const auto inText = [&](std::string_view cell) {
+        const auto where = reinterpret_cast<std::uintptr_t>(cell.data());
+        return !cell.empty() && where >= begin && where - begin <= text_.size() &&
+               cell.size() <= text_.size() - (where - begin);
+    };
+    std::size_t base = SIZE_MAX;
+    for (const std::string_view cell : row.cells)
+        if (inText(cell))
+            base = std::min(base, static_cast<std::size_t>(cell.data() - text_.data()));
+    if (base == SIZE_MAX)
+        base = 0;
+
+    IndexedRow indexed{static_cast<std::uint32_t>(base), {}, {}};
+    std::array<std::string_view, CatalogueRow::kColumnCount> wide{};
+    bool fits = base <= UINT32_MAX;
+    for (int column = 0; column < CatalogueRow::kColumnCount; ++column) {
+        const std::string_view cell = row.cells[column];
+        if (cell.empty())
+            continue;
+        if (inText(cell)) {
+            const auto from = static_cast<std::size_t>(cell.data() - text_.data()) - base;
+            fits = fits && from < kMade && cell.size() <= UINT16_MAX;
+            indexed.from[column] = static_cast<std::uint16_t>(from);
+            indexed.length[column] = static_cast<std::uint16_t>(cell.size());
+            wide[column] = cell;
+        } else {
+            // A type name or a day count: a few bytes each, few distinct ones.
+            const std::size_t made = MadeCell(cell);
+            fits = fits && made < kMade - 1;
+            indexed.from[column] = static_cast<std::uint16_t>(kMade | (made & (kMade - 1)));
+            wide[column] = made_[made];
+        }
+    }
+    if (!fits) {
+        indexed = {static_cast<std::uint32_t>(wide_.size()), {}, {}};
+        indexed.from[0] = kWide;
+        if (wide_.size() >= UINT32_MAX)
+            throw std::length_error("too many rows to compare");
+        wide_.push_back(wide);
+    }
     rows_.push_back(indexed);
 }
 
@@ -295,11 +332,11 @@ std::vector<IndexChange> CompareCatalogues(const RowIndex& oldRows, const RowInd
                           : j == news.size() ? -1
                                              : CompareIds(oldRows, olds[i], newRows, news[j]);
         if (order < 0) {
-            changes.push_back({RowChange::Kind::Removed, olds[i++].position, 0});
+            changes.push_back({RowChange::Kind::Removed, olds[i++].position(), 0});
             continue;
         }
         if (order > 0) {
-            changes.push_back({RowChange::Kind::Added, news[j++].position, 0});
+            changes.push_back({RowChange::Kind::Added, news[j++].position(), 0});
             continue;
         }
         // The same ID on both sides: all its rows on each.
@@ -307,9 +344,9 @@ std::vector<IndexChange> CompareCatalogues(const RowIndex& oldRows, const RowInd
         newGroup.clear();
         const IdKey id = olds[i];
         for (; i < olds.size() && CompareIds(oldRows, olds[i], oldRows, id) == 0; ++i)
-            oldGroup.push_back(olds[i].position);
+            oldGroup.push_back(olds[i].position());
         for (; j < news.size() && CompareIds(newRows, news[j], oldRows, id) == 0; ++j)
-            newGroup.push_back(news[j].position);
+            newGroup.push_back(news[j].position());
         CompareGroup(oldRows, oldGroup, newRows, newGroup, changes);
     }
     return changes;

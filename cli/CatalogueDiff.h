@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -38,8 +39,8 @@ struct RowChange
 
 // One catalogue's rows as diff holds them: each cell a byte range of the
 // catalogue's text, which must outlive the index, and the cells the readers
-// make (type names, days) kept once each beside it. Some 56 bytes a row
-// against the hundreds a row of strings takes: diff holds two catalogues.
+// make (type names, days) kept once each beside it. 32 bytes a row against
+// the hundreds a row of strings takes: diff holds two catalogues.
 class RowIndex
 {
 public:
@@ -47,37 +48,44 @@ public:
 
     // Room for the rows a text of this size mostly holds.
     void ReserveFor(std::size_t textSize);
-    // Throws std::length_error past 4 GB of text or 2^32 rows.
+    // Throws std::length_error past 2^32 rows.
     void Add(const CatalogueRowView& row);
 
     std::size_t Size() const { return rows_.size(); }
     std::string_view Cell(std::size_t row, CatalogueRow::Column column) const
     {
-        const Range range = rows_[row].cells[column];
-        return range.offset < text_.size()
-                   ? text_.substr(range.offset, range.length)
-                   : std::string_view(made_).substr(range.offset - text_.size(), range.length);
+        const IndexedRow& indexed = rows_[row];
+        if (indexed.from[0] == kWide)
+            return wide_[indexed.base][column];
+        const std::uint16_t from = indexed.from[column];
+        if ((from & kMade) != 0)
+            return made_[from & ~kMade];
+        return text_.substr(indexed.base + from, indexed.length[column]);
     }
     // A copy of the row's cells.
     CatalogueRow Row(std::size_t row) const;
 
 private:
-    struct Range
-    {
-        std::uint32_t offset; // into the text, or past its end into made_
-        std::uint32_t length;
-    };
+    // Most rows: their cells as distances from the row's first byte in the
+    // text and lengths, or as a made cell's number with kMade set.
     struct IndexedRow
     {
-        std::array<Range, CatalogueRow::kColumnCount> cells;
+        std::uint32_t base;
+        std::array<std::uint16_t, CatalogueRow::kColumnCount> from;
+        std::array<std::uint16_t, CatalogueRow::kColumnCount> length;
     };
+    static constexpr std::uint16_t kMade = 0x8000;
+    // from[0] of a row too long, too far into the text or with too many made
+    // cells for the above: `base` is its place in wide_.
+    static constexpr std::uint16_t kWide = 0xFFFF;
 
-    Range Place(std::string_view cell);
+    std::size_t MadeCell(std::string_view cell);
 
     std::string_view text_;
-    std::string made_;
-    std::unordered_map<std::string, std::uint32_t> madeAt_;
+    std::deque<std::string> made_; // stays where it is as it grows
+    std::unordered_map<std::string_view, std::size_t> madeAt_;
     std::vector<IndexedRow> rows_;
+    std::vector<std::array<std::string_view, CatalogueRow::kColumnCount>> wide_;
 };
 
 // One difference between two indexed catalogues, by row number.
