@@ -19,9 +19,9 @@
 #include "TestFiles.h"
 
 #ifndef _WIN32
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -159,10 +159,16 @@ Peak PeakOf(const std::string& command)
     (void)command;
     return {};
 #else
-    const char* const argv[] = {"sh", "-c", command.c_str(), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    // A fork, not a spawn that shares this process's memory until the exec:
+    // Linux counts the memory the child starts with into its peak, and a
+    // fork's is this process's memory now, not at the catalogues' writing.
+    const pid_t child = fork();
+    if (child < 0)
         return {};
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
