@@ -15,8 +15,8 @@
 // column, and a changed row's cells that differ are filled and carry the old
 // cell as a comment.
 //
-// Never throws: the first failure is kept, later calls do nothing, and
-// Finish() reports it.
+// `path` is UTF-8 on every system. Never throws: the first failure is kept,
+// later calls do nothing, and Finish() reports it.
 class WorkbookWriter final
 {
 public:

@@ -21,17 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return hex;
-}
-
 // A workbook's path in a fresh folder, removed with it.
 class WorkbookFile
 {
@@ -78,6 +67,19 @@ private:
     fs::path folder_;
 };
 
+#ifndef _WIN32
+
+std::string Hex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
 std::string Where(int row, int col)
 {
     return std::to_string(row) + " " + std::to_string(col);
@@ -92,8 +94,6 @@ std::string NumberLine(int row, int col, std::string_view number)
 {
     return "cell " + Where(row, col) + " n int " + std::string(number);
 }
-
-#ifndef _WIN32
 
 // One catalogue cell in one column and how the workbook must hold it.
 struct HostileCell
