@@ -86,6 +86,10 @@ struct WorkbookWriter::Book
     lxw_worksheet* sheet = nullptr;
     lxw_format* bold = nullptr;
     lxw_format* changed = nullptr;
+    // Numbers shown whole: the general format shows an ID of 12 digits or
+    // more as 1.23457E+11.
+    lxw_format* whole = nullptr;
+    lxw_format* changedWhole = nullptr;
     bool closed = false;
 
     ~Book()
@@ -125,13 +129,20 @@ WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : statu
         book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
         book_->bold = workbook_add_format(book_->workbook);
         book_->changed = workbook_add_format(book_->workbook);
-        if (book_->sheet == nullptr || book_->bold == nullptr || book_->changed == nullptr) {
+        book_->whole = workbook_add_format(book_->workbook);
+        book_->changedWhole = workbook_add_format(book_->workbook);
+        if (book_->sheet == nullptr || book_->bold == nullptr || book_->changed == nullptr ||
+            book_->whole == nullptr || book_->changedWhole == nullptr) {
             Fail("cannot start the workbook");
             return;
         }
         format_set_bold(book_->bold);
-        format_set_pattern(book_->changed, LXW_PATTERN_SOLID);
-        format_set_bg_color(book_->changed, kChangedFill);
+        for (lxw_format* format : {book_->changed, book_->changedWhole}) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, kChangedFill);
+        }
+        format_set_num_format(book_->whole, "0");
+        format_set_num_format(book_->changedWhole, "0");
 
         lxw_col_t first = 0;
         if (status_) {
@@ -191,11 +202,11 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
         for (const ColumnName& name : kColumns) {
             const std::string& cell = row.cells[name.column];
             const bool changed = old != nullptr && old->cells[name.column] != cell;
-            lxw_format* format = changed ? book_->changed : nullptr;
             if (IsNumericColumn(name.column) && IsWorkbookNumber(cell)) {
                 check(worksheet_write_number(book_->sheet, line, col, static_cast<double>(std::stoll(cell)),
-                                             format));
+                                             changed ? book_->changedWhole : book_->whole));
             } else {
+                lxw_format* format = changed ? book_->changed : nullptr;
                 // A catalogue's text is only ever text here, whatever it starts with.
                 const std::string text = EscapeUnderscores(AnsiToUtf8(cell));
                 check(worksheet_write_string(book_->sheet, line, col, text.c_str(), format));

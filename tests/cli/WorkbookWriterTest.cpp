@@ -174,6 +174,8 @@ TEST(WorkbookWriterTest, EveryCellReadsBackAsTheCatalogueHoldsIt)
             ++cells;
         }
     }
+    // Numbers shown whole, not as 1.23457E+14.
+    EXPECT_TRUE(lines.contains("format 23 0 0"));
     // Nothing else: no formula, no stray cell, nothing filled or bold below the header.
     const std::size_t headerLines = 2 * CatalogueRow::kColumnCount;
     std::size_t others = 0;

@@ -30,6 +30,8 @@ def main():
                 value = cell.value
                 text = repr(value) if isinstance(value, (int, float)) else hexed(str(value))
                 print("cell", where, cell.data_type, type(value).__name__, text)
+                if cell.data_type == "n":
+                    print("format", where, cell.number_format)
             if cell.font is not None and cell.font.b:
                 print("bold", where)
             if cell.fill is not None and cell.fill.fill_type == "solid":
