@@ -23,7 +23,7 @@ inline constexpr int kDiffTrouble = 2;
 
 // One difference between two catalogues. `row` is the added or removed row,
 // or a changed row's new one, with `old` beside it; rows point into the
-// vectors given to CompareCatalogues.
+// vectors given to CompareCatalogues, or into TextComparison::rows.
 struct RowChange
 {
     enum class Kind
