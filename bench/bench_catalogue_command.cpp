@@ -2,22 +2,27 @@
 // the file to the null device, against jq turning the same catalogue's item
 // JSON into the same rows: what a script writer would use without the command.
 // Both run as processes of their own in the same run. The command is expected
-// to print the catalogue in under a second.
+// to print the catalogue in under a second. The same catalogue's workbook is
+// timed against the tsv: the rows read as the command reads them and written
+// by the workbook writer in this process, goal at most 8 times the tsv's.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include <benchmark/benchmark.h>
 
+#include "CatalogueRows.h"
 #include "CommandBench.h"
 #include "SampleGrowth.h"
 #include "TestFiles.h"
+#include "WorkbookWriter.h"
 
 namespace {
 
@@ -55,6 +60,7 @@ public:
     fs::path Catalogue() const { return File("data.xml"); }
     fs::path Json() const { return File("item_info.json"); }
     fs::path Filter() const { return File("rows.jq"); }
+    fs::path Workbook() const { return File("rows.xlsx"); }
 };
 
 const GeneratedCatalogue& Catalogue()
@@ -66,6 +72,9 @@ const GeneratedCatalogue& Catalogue()
 Figure commandTsv;
 Figure commandJson;
 Figure jq;
+Figure workbook;
+// What the workbook falls behind the tsv by, at most.
+constexpr double kWorkbookGoal = 8;
 
 void Measure(benchmark::State& state, Figure& figure, const std::string& command)
 {
@@ -103,6 +112,41 @@ void BM_JqTsv50MB(benchmark::State& state)
             "jq -r -f " + Quoted(Catalogue().Filter().string()) + " " + Quoted(Catalogue().Json().string()) +
                 " > " + kNullDevice);
 }
+// The file read, converted and its rows written to a workbook, as the command
+// does with --format xlsx, timed in this process: clock and CPU time.
+void BM_WorkbookXlsx50MB(benchmark::State& state)
+{
+    if (Catalogue().Bytes() == 0) {
+        state.SkipWithError("the sample catalogue has no item text");
+        return;
+    }
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    };
+    for (auto _ : state) {
+        const double cpuBefore = cpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        const std::optional<std::string> text =
+            PrepareCatalogueText(CatalogueKind::Farm, ReadFile(Catalogue().Catalogue()));
+        WorkbookWriter writer(Catalogue().Workbook().string(), false);
+        ReadCatalogueRows(
+            CatalogueKind::Farm, text.value_or(""), [] {}, [&writer](CatalogueRow row) { writer.Row(row); });
+        const std::string failure = writer.Finish();
+        workbook.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        workbook.cpuSeconds += cpuSeconds() - cpuBefore;
+        ++workbook.runs;
+        if (!text || !failure.empty()) {
+            state.SkipWithError(("the workbook failed: " + failure).c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Catalogue().Bytes()));
+}
+BENCHMARK(BM_WorkbookXlsx50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 BENCHMARK(BM_JqTsv50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
@@ -126,7 +170,18 @@ int main(int argc, char** argv)
                         jq.PerRun() * 1e3, jq.CpuPerRun() * 1e3, jq.PerRun() / commandTsv.PerRun(),
                         commandTsv.CpuPerRun() > 0 ? jq.CpuPerRun() / commandTsv.CpuPerRun() : 0.0);
         }
-        return met ? 0 : 2;
+        bool workbookMet = true;
+        if (workbook.runs > 0) {
+            const double ratio = workbook.PerRun() / commandTsv.PerRun();
+            workbookMet = ratio <= kWorkbookGoal;
+            std::printf(
+                "the same rows as a workbook: %.0f ms per run (%.0f ms of CPU), %.1fx the tsv's time by "
+                "the clock, %.1fx by CPU time; goal at most %.0fx %s\n",
+                workbook.PerRun() * 1e3, workbook.CpuPerRun() * 1e3, ratio,
+                commandTsv.CpuPerRun() > 0 ? workbook.CpuPerRun() / commandTsv.CpuPerRun() : 0.0,
+                kWorkbookGoal, workbookMet ? "met" : "MISSED");
+        }
+        return met && workbookMet ? 0 : 2;
     }
     return 0;
 }

@@ -19,7 +19,9 @@
 #include "TestFiles.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -143,6 +145,39 @@ void BM_Diff50MB(benchmark::State& state)
             1);
 }
 
+// One run's peak resident memory in MB and its page faults, once the timed
+// runs are over; nothing on Windows, where only the clock is measured.
+struct Peak
+{
+    double megabytes = 0;
+    long faults = 0;
+};
+
+Peak PeakOf(const std::string& command)
+{
+#ifdef _WIN32
+    (void)command;
+    return {};
+#else
+    // A fork, not a spawn that shares this process's memory until the exec:
+    // Linux counts the memory the child starts with into its peak, and a
+    // fork's is this process's memory now, not at the catalogues' writing.
+    const pid_t child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return {};
+    // Linux gives the largest resident set of the shell and what it ran, in kB.
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_minflt + usage.ru_majflt};
+#endif
+}
+
 // Taking turns, so that a busy spell of the machine falls on both.
 BENCHMARK(BM_TwoExports50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Diff50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -168,7 +203,14 @@ int main(int argc, char** argv)
         "velkor-catalogue diff, 50 MB farm catalogue against a changed copy: %.0f ms per run (%.0f ms "
         "of CPU); exporting both: %.0f ms (%.0f ms of CPU)\n",
         diff.PerRun() * 1e3, diff.CpuPerRun() * 1e3, twoExports.PerRun() * 1e3, twoExports.CpuPerRun() * 1e3);
-    std::printf("diff / two exports: %.2f by the clock, %.2f by CPU time; goal at most %.2f %s\n", ratio,
-                cpuRatio, kGoalRatio, met ? "met" : "MISSED");
+    const Peak diffPeak = PeakOf(Program() + " diff farm " + Quoted(Pair().Old().string()) + " " +
+                                 Quoted(Pair().New().string()) + " > " + kNullDevice);
+    const Peak exportPeak =
+        PeakOf(Program() + " farm " + Quoted(Pair().Old().string()) + " > " + kNullDevice);
+    std::printf(
+        "diff / two exports: %.2f by the clock, %.2f by CPU time; goal at most %.2f %s; diff's peak memory "
+        "%.0f MB with %ld page faults (the two catalogues: %.0f MB; one export: %.0f MB, %ld faults)\n",
+        ratio, cpuRatio, kGoalRatio, met ? "met" : "MISSED", diffPeak.megabytes, diffPeak.faults,
+        2.0 * static_cast<double>(Pair().Bytes()) / (1 << 20), exportPeak.megabytes, exportPeak.faults);
     return met ? 0 : 2;
 }

@@ -105,6 +105,44 @@ template <std::string (*typeName)(std::string_view)>
                          std::string(price), std::string(experience), ValidDays(validSeconds)}};
 }
 
+// Where a reader hands each kept record: its cut bytes as they stand, the type
+// code and the validity not yet converted. The sinks are inlined into the
+// reading loops, as MakeRow is.
+struct RowSink
+{
+    const std::function<void(CatalogueRow)>& addRow;
+
+    template <std::string (*typeName)(std::string_view)>
+    [[gnu::always_inline]] void add(std::string_view id, std::string_view suitSeries,
+                                    std::string_view typeCode, std::string_view itemName,
+                                    std::string_view price, std::string_view experience,
+                                    std::string_view validSeconds)
+    {
+        addRow(MakeRow<typeName>(id, suitSeries, typeCode, itemName, price, experience, validSeconds));
+    }
+};
+
+struct ViewSink
+{
+    const std::function<void(const CatalogueRowView&)>& addRow;
+    DaysText days{};
+
+    template <std::string (*typeName)(std::string_view)>
+    [[gnu::always_inline]] void add(std::string_view id, std::string_view suitSeries,
+                                    std::string_view typeCode, std::string_view itemName,
+                                    std::string_view price, std::string_view experience,
+                                    std::string_view validSeconds)
+    {
+        std::string_view type;
+        if constexpr (typeName == &FarmTypeName)
+            type = FarmTypeNameText(typeCode);
+        else
+            type = PastureTypeNameText(typeCode);
+        addRow(CatalogueRowView{
+            {id, suitSeries, type, itemName, price, experience, ValidDays(validSeconds, days)}});
+    }
+};
+
 // Every "}, is deleted from the item text before any record is read. Most
 // catalogues hold none, and then the text is read where it stands. The usual
 // record layout below holds none either, nor do the `[` before the first such
@@ -115,7 +153,9 @@ template <std::string (*typeName)(std::string_view)>
 class Joints
 {
 public:
-    explicit Joints(std::string_view items) : items_(items) {}
+    // With `writable`, the bytes of the text that holds `items`, the joints are
+    // deleted there, and what was read before the first one stays in place.
+    Joints(std::string_view items, std::span<char> writable) : items_(items), writable_(writable) {}
 
     std::string_view items() const { return items_; }
 
@@ -129,6 +169,12 @@ public:
         const std::size_t first = farm::jointFinder.find(items_, pos);
         // A zero byte before the first joint ends the deletion there.
         if (first != npos && items_.substr(0, first).find('\0') == npos) {
+            if (!writable_.empty()) {
+                const std::span<char> items = writable_.subspan(
+                    static_cast<std::size_t>(items_.data() - writable_.data()), items_.size());
+                items_ = std::string_view(items.data(), EraseTextInPlace(items, farm::joint));
+                return items_;
+            }
             mended_ = ReplaceText(items_, farm::joint, {});
             items_ = mended_;
         }
@@ -137,6 +183,7 @@ public:
 
 private:
     std::string_view items_;
+    std::span<char> writable_;
     std::string mended_;
     bool settled_ = false;
 };
@@ -286,11 +333,13 @@ private:
 
 } // namespace
 
-void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
-                  const std::function<void(CatalogueRow)>& addRow)
+namespace {
+
+template <typename Sink>
+void ReadFarm(std::string_view text, std::span<char> writable, const std::function<void()>& pump, Sink& sink)
 {
     std::string_view rest = text;
-    Joints joints(CutBetween(rest, farm::itemStart, farm::itemEnd));
+    Joints joints(CutBetween(rest, farm::itemStart, farm::itemEnd), writable);
     pump();
     std::string_view items = joints.items();
 
@@ -323,8 +372,8 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
             // Skip rules a and b: in this layout "price": 0, can only be the price.
             if (usual.price == "0" || usual.exp == "0")
                 continue;
-            addRow(MakeRow<FarmTypeName>(usual.id, usual.desc, usual.type, usual.name, usual.price, usual.exp,
-                                         usual.valid));
+            sink.template add<FarmTypeName>(usual.id, usual.desc, usual.type, usual.name, usual.price,
+                                            usual.exp, usual.valid);
             continue;
         }
 
@@ -350,12 +399,12 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
         const std::string_view price = farm::price(record);
         const std::string_view type = TrimControls(farm::type(record));
 
-        addRow(MakeRow<FarmTypeName>(id, desc, type, name, price, exp, ValidTail(record)));
+        sink.template add<FarmTypeName>(id, desc, type, name, price, exp, ValidTail(record));
     }
 }
 
-void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
-                     const std::function<void(CatalogueRow)>& addRow)
+template <typename Sink>
+void ReadPasture(std::string_view text, const std::function<void()>& pump, Sink& sink)
 {
     pump();
     ForwardSearch anyRecord(pasture::anyRecord);
@@ -389,6 +438,36 @@ void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
         if (exp == "0")
             continue;
 
-        addRow(MakeRow<PastureTypeName>(id, desc, type, name, price, exp, validTime));
+        sink.template add<PastureTypeName>(id, desc, type, name, price, exp, validTime);
     }
+}
+
+void NoEvents() {}
+
+} // namespace
+
+void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
+                  const std::function<void(CatalogueRow)>& addRow)
+{
+    RowSink sink{addRow};
+    ReadFarm(text, {}, pump, sink);
+}
+
+void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
+                     const std::function<void(CatalogueRow)>& addRow)
+{
+    RowSink sink{addRow};
+    ReadPasture(text, pump, sink);
+}
+
+void ReadFarmRowViews(std::span<char> text, const std::function<void(const CatalogueRowView&)>& addRow)
+{
+    ViewSink sink{addRow};
+    ReadFarm(std::string_view(text.data(), text.size()), text, NoEvents, sink);
+}
+
+void ReadPastureRowViews(std::string_view text, const std::function<void(const CatalogueRowView&)>& addRow)
+{
+    ViewSink sink{addRow};
+    ReadPasture(text, NoEvents, sink);
 }

@@ -29,6 +29,15 @@ void ReadCatalogueRows(CatalogueKind kind, std::string_view text, const std::fun
         ReadPastureRows(text, pump, addRow);
 }
 
+void ReadCatalogueRowViews(CatalogueKind kind, std::span<char> text,
+                           const std::function<void(const CatalogueRowView&)>& addRow)
+{
+    if (kind == CatalogueKind::Farm)
+        ReadFarmRowViews(text, addRow);
+    else
+        ReadPastureRowViews(std::string_view(text.data(), text.size()), addRow);
+}
+
 std::string StatisticsCaption(std::size_t rowCount)
 {
     std::string caption(kStatisticsLead.cp936);

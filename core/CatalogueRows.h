@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CatalogueReader.h"
 #include "CatalogueRow.h"
 
 // The steps from a downloaded catalogue to its rows, shared by the window's
@@ -24,6 +25,10 @@ std::optional<std::string> PrepareCatalogueText(CatalogueKind kind, std::string 
 // The reader of the kind (CatalogueReader.h), with its pump() and addRow().
 void ReadCatalogueRows(CatalogueKind kind, std::string_view text, const std::function<void()>& pump,
                        const std::function<void(CatalogueRow)>& addRow);
+
+// The views reader of the kind (ReadFarmRowViews, ReadPastureRowViews).
+void ReadCatalogueRowViews(CatalogueKind kind, std::span<char> text,
+                           const std::function<void(const CatalogueRowView&)>& addRow);
 
 // The caption of a filled list: "统计：共" + rows / 4 + "套", in code page 936.
 std::string StatisticsCaption(std::size_t rowCount);

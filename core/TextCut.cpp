@@ -1,7 +1,9 @@
 #include "TextCut.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "AsciiCase.h"
@@ -121,7 +123,47 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
     return result;
 }
 
+std::size_t EraseTextInPlace(std::span<char> text, std::string_view pattern)
+{
+    const std::string_view source(text.data(), text.size());
+    if (pattern.empty())
+        return text.size();
+    const std::size_t end = std::min(source.find('\0'), source.size());
+    const std::size_t m = pattern.size();
+    const auto charSize = [&](std::size_t pos) {
+        return IsLeadByte(static_cast<unsigned char>(source[pos])) ? 2 : 1;
+    };
+
+    // Bytes move only forward, so the search reads what still stands ahead of
+    // the write position: `written` never passes `copied`.
+    std::size_t written = 0;
+    std::size_t copied = 0;
+    const auto keep = [&](std::size_t upTo) {
+        if (written != copied)
+            std::memmove(text.data() + written, text.data() + copied, upTo - copied);
+        written += upTo - copied;
+    };
+    for (std::size_t pos = 0; pos + m <= end;) {
+        if (!AsciiEqualsNoCase(source.substr(pos, m), pattern)) {
+            pos += charSize(pos);
+            continue;
+        }
+        keep(pos);
+        copied = pos + m;
+        while (pos < copied)
+            pos += charSize(pos);
+    }
+    keep(text.size());
+    return written;
+}
+
 std::string ValidDays(std::string_view seconds)
+{
+    DaysText room;
+    return std::string(ValidDays(seconds, room));
+}
+
+std::string_view ValidDays(std::string_view seconds, DaysText& room)
 {
     if (seconds == "0")
         return "-";
@@ -136,36 +178,46 @@ std::string ValidDays(std::string_view seconds)
             value = value * 10 + digit;
         }
         if (digits) {
-            char text[10];
-            const auto written = std::to_chars(std::begin(text), std::end(text), value / 86400);
-            return std::string(text, written.ptr);
+            const auto written = std::to_chars(room.data(), room.data() + room.size(), value / 86400);
+            return std::string_view(room.data(), written.ptr);
         }
     }
     // Empty or unreadable counts fail here too.
     const auto value = StrToInt(seconds);
     if (!value)
         return "-";
-    return std::to_string(*value / 86400);
+    const auto written = std::to_chars(room.data(), room.data() + room.size(), *value / 86400);
+    return std::string_view(room.data(), written.ptr);
 }
 
 std::string FarmTypeName(std::string_view code)
 {
+    return std::string(FarmTypeNameText(code));
+}
+
+std::string PastureTypeName(std::string_view code)
+{
+    return std::string(PastureTypeNameText(code));
+}
+
+std::string_view FarmTypeNameText(std::string_view code)
+{
     const int number = code.size() == 1 ? code[0] - '0' : StrToInt(code).value_or(0);
     switch (number) {
     case 1:
-        return std::string(kTypeBackground.cp936);
+        return kTypeBackground.cp936;
     case 2:
-        return std::string(kTypeHouse.cp936);
+        return kTypeHouse.cp936;
     case 3:
-        return std::string(kTypeFence.cp936);
+        return kTypeFence.cp936;
     case 4:
-        return std::string(kTypeKennel.cp936);
+        return kTypeKennel.cp936;
     default:
         return "-";
     }
 }
 
-std::string PastureTypeName(std::string_view code)
+std::string_view PastureTypeNameText(std::string_view code)
 {
-    return StrToInt(code) == 101 ? std::string(kTypeBackground.cp936) : "-";
+    return StrToInt(code) == 101 ? kTypeBackground.cp936 : "-";
 }

@@ -3,8 +3,11 @@
 // Small text helpers the catalogue readers are built from. Texts are code page
 // 936 byte strings; positions and lengths count bytes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,9 +31,24 @@ std::string ReplaceText(std::string_view source, std::string_view oldPattern, st
 // after the last digit, 32-bit range. The text ends at its first zero byte.
 std::optional<std::int32_t> StrToInt(std::string_view text);
 
+// Replaces every occurrence of `pattern` with nothing, as ReplaceText does,
+// over the text's own bytes: what follows an occurrence moves forward, the
+// bytes before the first stay where they are. Gives the text's new length.
+std::size_t EraseTextInPlace(std::span<char> text, std::string_view pattern);
+
 // Seconds to whole days as decimal text, or "-".
 std::string ValidDays(std::string_view seconds);
+
+// Room for any validity's days: "-2147483648" is 11 bytes.
+using DaysText = std::array<char, 11>;
+
+// The same, written into `room`; the view points there or at a fixed text.
+std::string_view ValidDays(std::string_view seconds, DaysText& room);
 
 // Type code to the type name shown in the list, or "-".
 std::string FarmTypeName(std::string_view code);
 std::string PastureTypeName(std::string_view code);
+
+// The same as views of fixed texts, which live as long as the program.
+std::string_view FarmTypeNameText(std::string_view code);
+std::string_view PastureTypeNameText(std::string_view code);

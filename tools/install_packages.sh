@@ -12,6 +12,8 @@ packages=(
     "${velkor_font_packages[@]}"
     librsvg2-bin
     jq  # benchmark only: the peer of velkor-catalogue
+    libxlsxwriter-dev  # velkor-catalogue --format xlsx
+    python3-openpyxl  # tests: workbooks read back
     dpkg-dev  # cpack's .deb: dpkg-shlibdeps finds the package's dependencies
 )
 ensure_packages "${packages[@]}"

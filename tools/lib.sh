@@ -30,6 +30,16 @@ ensure_packages() {
     fi
 }
 
+# ensure_debian_sources: a deb-src entry for bookworm, which `apt-get source`
+# needs and Debian's images ship without.
+ensure_debian_sources() {
+    local sources_list=/etc/apt/sources.list.d/velkor-bookworm-src.sources
+    [[ -f $sources_list ]] && return 0
+    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+        'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' >"$sources_list"
+    apt-get update
+}
+
 # wait_for <seconds> <command...>: runs the command every 0.1 s until it
 # succeeds; fails when it has not within <seconds>.
 wait_for() {

@@ -93,6 +93,95 @@ TEST(CatalogueDiffTest, CatalogueRowsComparedById)
     }
 }
 
+// Whole texts, as diff reads them: rows that are views of the texts, whose
+// joints the farm reader deletes in place, and the cells the readers make.
+TEST(CatalogueDiffTest, CatalogueTextsComparedAsTheirRows)
+{
+    const auto farm = [](const std::string& records) {
+        return R"({"item_info": [)" + records + "]}</item_info>";
+    };
+    const auto record = [](const std::string& id, const std::string& name, const std::string& type,
+                           const std::string& valid) {
+        return R"({"FBPrice": 0, "desc": "s", "exp": 5, "id": )" + id + R"(, "name": ")" + name +
+               R"(", "price": 100, "type": )" + type + R"(, "valid": )" + valid + "}";
+    };
+    const struct
+    {
+        const char* name;
+        CatalogueKind kind;
+        std::string olds;
+        std::string news;
+        std::vector<std::string> changes;
+    } cases[] = {
+        {"joints deleted before the changed row and after it",
+         CatalogueKind::Farm,
+         farm(record("1", "a", "1", "0") + ", " + record("2", "b", "1", "0") + ", " +
+              record("3", "c", "1", "0")),
+         farm(record("1", "a", "1", "0") + ", " + record("2", "x\"},", "1", "0") + ", " +
+              record("3", "c\"},", "1", "0")),
+         {"~2:b/x:100/100"}},
+        {"made cells equal though their codes differ",
+         CatalogueKind::Farm,
+         farm(record("1", "a", "1", "86400") + ", " + record("2", "b", "4", "0")),
+         farm(record("1", "a", "01", "86401") + ", " + record("2", "b", "3", "0")),
+         {"~2:b/b:100/100"}},
+        {"pasture",
+         CatalogueKind::Pasture,
+         R"([{"itemId":7,"itemName":"a","itemType":101,"itemValidTime":0,"price":5,"exp":1}])",
+         R"([{"itemId":7,"itemName":"a","itemType":101,"itemValidTime":0,"price":6,"exp":1},)"
+         R"({"itemId":8,"itemName":"","itemType":1,"itemValidTime":0,"price":6,"exp":1}])",
+         {"~7:a/a:5/6", "+8:"}},
+        {"empty texts", CatalogueKind::Farm, "", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string olds = c.olds;
+        std::string news = c.news;
+        const TextComparison compared = CompareCatalogueTexts(c.kind, olds, news);
+        std::vector<std::string> described;
+        for (const RowChange& change : compared.changes)
+            described.push_back(Describe(change));
+        EXPECT_EQ(described, c.changes);
+    }
+}
+
+// Rows the index cannot hold in its usual 32 bytes: a cell longer than 64 KB,
+// cells far apart, more distinct made cells (day counts) than it numbers.
+TEST(CatalogueDiffTest, RowsBeyondTheIndexsShortLayout)
+{
+    const std::string longName(70000, 'n');
+    std::vector<CatalogueRow> olds = {Row("1", longName, "100"), Row("2", "a")};
+    std::vector<CatalogueRow> news = {Row("1", longName, "200"), Row("2", "a")};
+    olds[1].cells[CatalogueRow::SuitSeries] = std::string(40000, 's');
+    news[1].cells[CatalogueRow::SuitSeries] = std::string(40000, 's');
+    std::vector<std::string> described;
+    for (const RowChange& change : CompareCatalogues(olds, news))
+        described.push_back(Describe(change));
+    EXPECT_EQ(described, std::vector<std::string>{"~1:" + longName + "/" + longName + ":100/200"});
+
+    // 40,000 records, each valid for a day count of its own (forward and
+    // backward: a validity's days stay within 24,855); every 1,000th dearer
+    // in the new text.
+    std::string oldText = R"({"item_info": [)";
+    std::string newText = oldText;
+    for (int id = 1; id <= 40000; ++id) {
+        const auto record = [id](int price) {
+            return R"({"FBPrice": 0, "desc": "s", "exp": 5, "id": )" + std::to_string(id) +
+                   R"(, "name": "a", "price": )" + std::to_string(price) + R"(, "type": 1, "valid": )" +
+                   std::to_string((id <= 20000 ? id : 20000 - id) * 86400) + "}, ";
+        };
+        oldText += record(100);
+        newText += record(id % 1000 == 0 ? 200 : 100);
+    }
+    oldText += "]}</item_info>";
+    newText += "]}</item_info>";
+    const TextComparison compared = CompareCatalogueTexts(CatalogueKind::Farm, oldText, newText);
+    ASSERT_EQ(compared.changes.size(), 40u);
+    EXPECT_EQ(compared.changes.back().row->cells[CatalogueRow::ValidDays], "-20000");
+    EXPECT_EQ(compared.changes.back().old->cells[CatalogueRow::Price], "100");
+    EXPECT_EQ(compared.changes.back().row->cells[CatalogueRow::Price], "200");
+}
+
 const std::string kOld = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_252.xml";
 const std::string kNew = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_253.xml";
 

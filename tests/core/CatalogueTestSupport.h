@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CatalogueReader.h"
 #include "CatalogueReference.h"
 #include "CatalogueRow.h"
 
@@ -32,6 +33,30 @@ inline ReaderLog RunReader(CatalogueReaderFunction reader, std::string_view text
             log.rows.push_back(std::move(row));
         });
     return log;
+}
+
+// The rows the view readers hand, their views read only once the reading is
+// over, as diff reads them; the days, valid only during the call, copied at
+// once. The text is a copy, since the farm reader may delete joints in it.
+inline std::vector<CatalogueRow> RunViewReader(CatalogueKind kind, std::string text)
+{
+    std::vector<CatalogueRowView> views;
+    std::vector<std::string> days;
+    const auto addRow = [&](const CatalogueRowView& view) {
+        views.push_back(view);
+        days.emplace_back(view.cells[CatalogueRow::ValidDays]);
+    };
+    if (kind == CatalogueKind::Farm)
+        ReadFarmRowViews(text, addRow);
+    else
+        ReadPastureRowViews(text, addRow);
+    std::vector<CatalogueRow> rows(views.size());
+    for (std::size_t r = 0; r < views.size(); ++r) {
+        for (int i = 0; i < CatalogueRow::kColumnCount; ++i)
+            rows[r].cells[i] = std::string(views[r].cells[i]);
+        rows[r].cells[CatalogueRow::ValidDays] = days[r];
+    }
+    return rows;
 }
 
 inline bool operator==(const CatalogueRow& a, const CatalogueRow& b)

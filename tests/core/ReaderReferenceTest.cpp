@@ -81,6 +81,8 @@ TEST(ReaderReference, FarmOnGeneratedTexts)
 
         ASSERT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text).rows)
             << testing::PrintToString(text);
+        ASSERT_EQ(RunViewReader(CatalogueKind::Farm, text), ReferenceFarm(text).rows)
+            << testing::PrintToString(text);
     }
 }
 
@@ -118,6 +120,8 @@ TEST(ReaderReference, PastureOnGeneratedTexts)
         text += RandomText(random, pieces, random() % 20);
 
         ASSERT_EQ(RunReader(ReadPastureRows, text).rows, ReferencePasture(text).rows)
+            << testing::PrintToString(text);
+        ASSERT_EQ(RunViewReader(CatalogueKind::Pasture, text), ReferencePasture(text).rows)
             << testing::PrintToString(text);
     }
 }
@@ -166,9 +170,12 @@ TEST(ReaderReference, UsualLayoutEdges)
                  {R"({"item_info": [)" + c + joint + after + "]}</item_info>",
                   R"({"item_info": [)" + c + "</item_info>",
                   R"({"item_info": [)" + after + ", " + c + joint + after + jointLater,
-                  R"({"item_info": [)" + after + ", " + c + jointStart})
+                  R"({"item_info": [)" + after + ", " + c + jointStart}) {
                 EXPECT_EQ(RunReader(ReadFarmRows, text).rows, ReferenceFarm(text).rows)
                     << testing::PrintToString(text);
+                EXPECT_EQ(RunViewReader(CatalogueKind::Farm, text), ReferenceFarm(text).rows)
+                    << testing::PrintToString(text);
+            }
 }
 
 // Enough of the same rule-breaking record that the readers' remembered

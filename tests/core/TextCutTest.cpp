@@ -140,10 +140,19 @@ TEST(ReplaceText, Cases)
         {"\x81,a,", ",", "", "\x81,a"},
         {"\x81\x81,", ",", "", "\x81\x81"},
         {"\xB0\"},x\"},", R"("},)", "", "\xB0\"},x"},
+        {R"(ab"},"},cd"},)", R"("},)", "", "abcd"},
+        {R"(ab"},cd)", "", "", R"(ab"},cd)"},
     };
-    for (const ReplaceCase& c : cases)
+    for (const ReplaceCase& c : cases) {
         EXPECT_EQ(ReplaceText(c.source, c.oldPattern, c.newPattern), c.expected)
             << testing::PrintToString(c.source);
+        if (!c.newPattern.empty())
+            continue;
+        // In place, the same bytes.
+        std::string text = c.source;
+        text.resize(EraseTextInPlace(text, c.oldPattern));
+        EXPECT_EQ(text, c.expected) << testing::PrintToString(c.source);
+    }
 }
 
 } // namespace

@@ -85,5 +85,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < actual.rows.size(); ++i)
         if (actual.rows[i].cells != expected.rows[i].cells)
             Fail("cell differs from the reference", i);
+
+    // The view readers, over a copy the farm reader may mend in place.
+    std::string copy(text);
+    std::size_t viewed = 0;
+    const auto addView = [&](const CatalogueRowView& view) {
+        if (viewed >= expected.rows.size())
+            Fail("view reader gives more rows", viewed);
+        for (int c = 0; c < CatalogueRow::kColumnCount; ++c)
+            if (view.cells[c] != expected.rows[viewed].cells[c])
+                Fail("view reader's cell differs from the reference", viewed);
+        ++viewed;
+    };
+    if (farm)
+        ReadFarmRowViews(copy, addView);
+    else
+        ReadPastureRowViews(copy, addView);
+    if (viewed != expected.rows.size())
+        Fail("view reader gives fewer rows", viewed);
     return 0;
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "CatalogueRow.h"
+
+// The rows as a spreadsheet workbook (.xlsx) of one sheet, written to a file
+// as they come: a bold, frozen header row of the columns' captions, then one
+// row of cells for each catalogue row, converted from code page 936 to UTF-8.
+// A numeric column's cell is a number where it is an integer that a
+// spreadsheet holds exactly (IsWorkbookNumber), every other cell text as the
+// catalogue holds it, never a formula. diff's workbook leads with the status
+// column, and a changed row's cells that differ are filled and carry the old
+// cell as a comment.
+//
+// `path` is UTF-8 on every system. Never throws: the first failure is kept,
+// later calls do nothing, and Finish() reports it.
+class WorkbookWriter final
+{
+public:
+    // The file is written by Finish(); `withStatus` for diff's workbook.
+    WorkbookWriter(const std::string& path, bool withStatus);
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    void Row(const CatalogueRow& row);
+    // An added or removed row as it stands, a changed one with its old row.
+    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
+
+    // Closes the workbook: "" once the file is whole, otherwise one line
+    // saying what failed (without the program's name or the path).
+    std::string Finish();
+
+private:
+    struct Book;
+    void WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
+    void Fail(std::string failure);
+
+    std::unique_ptr<Book> book_;
+    bool status_;
+    std::string failure_;
+    unsigned row_ = 1; // the next row's number; the header is row 0
+};
+
+// True when a numeric column's cell goes into the workbook as a number: an
+// optional minus and at most 15 digits without a leading zero (or "0"
+// alone), which a spreadsheet's double holds and shows exactly as written.
+bool IsWorkbookNumber(std::string_view cell);
