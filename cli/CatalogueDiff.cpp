@@ -2,39 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "AnsiText.h"
-#include "CatalogueInput.h"
-#include "CatalogueWriter.h"
-#include "CommandLine.h"
-#include "RowFilter.h"
 #include "SortKeys.h"
 
 namespace {
-
-constexpr std::string_view kProgram = "velkor-catalogue: ";
-
-// The words of the status column, the same in every format so that scripts
-// can pick them out.
-std::string_view StatusWord(RowChange::Kind kind)
-{
-    switch (kind) {
-    case RowChange::Kind::Added:
-        return "added";
-    case RowChange::Kind::Removed:
-        return "removed";
-    case RowChange::Kind::Changed:
-        break;
-    }
-    return "changed";
-}
 
 // A row's place in ID order: integers by their numeric sort key, then the
 // other IDs; the ID's exact text tells two IDs of one value apart ("010" and
@@ -125,75 +100,6 @@ void CompareGroup(const std::vector<CatalogueRow>& oldRows, std::vector<std::uin
         changes.push_back({RowChange::Kind::Added, &newRows[newLeft[k]], nullptr});
 }
 
-bool Kept(const std::vector<RowCondition>& where, const RowChange& change)
-{
-    return MatchesAll(where, *change.row) || (change.old != nullptr && MatchesAll(where, *change.old));
-}
-
-// Reads one side into `rows`; false with the message written on failure.
-bool ReadRows(const CommandOptions& options, const std::string& source, std::istream& in,
-              std::vector<CatalogueRow>& rows, std::ostream& err)
-{
-    const SourceText loaded = ReadCatalogueText(options.kind, source, in);
-    if (!loaded.failure.empty()) {
-        err << kProgram << loaded.failure << '\n';
-        return false;
-    }
-    // About one row for every 130 bytes of a farm or pasture record: one
-    // allocation for most catalogues, a few for the others, and never a
-    // guess beyond some 100 MB catalogues' rows for text that holds none.
-    constexpr std::size_t kReserveLimit = std::size_t{1} << 20;
-    rows.reserve(std::min(loaded.Text().size() / 128, kReserveLimit));
-    ForEachCatalogueRow(options.kind, loaded.Text(),
-                        [&rows](CatalogueRow&& row) { rows.push_back(std::move(row)); });
-    return true;
-}
-
-int Diff(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
-{
-    std::vector<CatalogueRow> oldRows;
-    std::vector<CatalogueRow> newRows;
-    if (!ReadRows(options, options.oldSource, in, oldRows, err) ||
-        !ReadRows(options, options.newSource, in, newRows, err))
-        return kDiffTrouble;
-
-    std::vector<RowChange> changes = CompareCatalogues(oldRows, newRows);
-    if (!options.where.empty()) {
-        std::erase_if(changes, [&options](const RowChange& change) { return !Kept(options.where, change); });
-    }
-    if (options.sortColumn) {
-        std::vector<CatalogueRow> sortRows;
-        sortRows.reserve(changes.size());
-        for (const RowChange& change : changes)
-            sortRows.push_back(*change.row);
-        try {
-            const std::vector<std::size_t> order = SortOrder(sortRows, *options.sortColumn, options.sortSign);
-            std::vector<RowChange> sorted;
-            sorted.reserve(changes.size());
-            for (const std::size_t position : order)
-                sorted.push_back(changes[position]);
-            changes = std::move(sorted);
-        } catch (const InvalidInteger& error) {
-            err << AnsiToUtf8(error.what()) << ".\n";
-            return kDiffTrouble;
-        }
-    }
-
-    CatalogueWriter writer(options, out);
-    writer.Begin();
-    for (const RowChange& change : changes) {
-        if (options.ids && change.kind != RowChange::Kind::Added)
-            continue;
-        writer.DiffRow(StatusWord(change.kind), *change.row, change.old);
-    }
-    writer.Finish();
-    if (!out) {
-        err << kProgram << "cannot write the output\n";
-        return kDiffTrouble;
-    }
-    return changes.empty() ? kDiffSame : kDiffDifferent;
-}
-
 } // namespace
 
 std::vector<RowChange> CompareCatalogues(const std::vector<CatalogueRow>& oldRows,
@@ -227,15 +133,4 @@ std::vector<RowChange> CompareCatalogues(const std::vector<CatalogueRow>& oldRow
         CompareGroup(oldRows, oldGroup, newRows, newGroup, changes);
     }
     return changes;
-}
-
-int RunCatalogueDiff(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
-{
-    try {
-        return Diff(options, in, out, err);
-    } catch (const std::exception& error) {
-        // Out of memory on two huge catalogues, mostly.
-        err << kProgram << error.what() << '\n';
-        return kDiffTrouble;
-    }
 }
