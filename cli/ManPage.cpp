@@ -16,7 +16,18 @@ std::string Roff(std::string_view text)
 {
     std::string out;
     bool lineStart = true;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // groff knows no place to end a line in a run of Chinese characters:
+        // a zero-width break point between each two of them gives it one.
+        const bool wideEnds = static_cast<unsigned char>(c) >= 0x80 && i + 1 < text.size() &&
+                              (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80;
+        if (wideEnds && static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            out += c;
+            out += "\\:";
+            lineStart = false;
+            continue;
+        }
         if (lineStart && (c == '.' || c == '\''))
             out += "\\&";
         lineStart = c == '\n';
@@ -91,6 +102,9 @@ std::string ManPage(ManPageLanguage language)
     std::string page = ".TH VELKOR-CATALOGUE 1 \"\" \"" +
                        Roff(VersionText().substr(0, VersionText().size() - 1)) + "\" \"" +
                        std::string(pick("用户命令", "User Commands")) + "\"\n";
+    // Chinese lines are not stretched to the margin: spaces are rare in them.
+    if (chinese)
+        page += ".ad l\n";
     page +=
         ".SH " + std::string(words.name) + "\nvelkor\\-catalogue \\- " + std::string(words.summary) + "\n";
 
