@@ -257,13 +257,3 @@ CommandDescription DiffDescription()
         "An ID listed more than once: rows identical in every column are paired first, the others in the "
         "order they are listed, and those left over count as added or removed."};
 }
-
-std::string ColumnNameList()
-{
-    std::string names;
-    for (const ColumnName& column : kColumns) {
-        names += names.empty() ? "" : ", ";
-        names += column.english;
-    }
-    return names;
-}

@@ -70,6 +70,3 @@ struct CommandExample
     std::string_view english;
 };
 std::span<const CommandExample> CommandExamples();
-
-// "id, suit, type, name, price, exp, days", from the column table.
-std::string ColumnNameList();

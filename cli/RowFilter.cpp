@@ -160,8 +160,8 @@ ParsedCondition ParseCondition(std::string_view argument)
         return Problem(quoted + " names no column");
     const std::optional<CatalogueRow::Column> column = FindColumn(name);
     if (!column)
-        return Problem("no column '" + std::string(name) +
-                       "' (id, suit, type, name, price, exp, days or a header caption)");
+        return Problem("no column '" + std::string(name) + "' (" + ColumnNameList() +
+                       " or a header caption)");
     condition.column = *column;
 
     if (condition.op == RowCondition::Operator::Contains) {
