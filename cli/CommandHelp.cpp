@@ -82,8 +82,10 @@ std::string WrappedParagraph(std::string_view text, std::size_t indent, std::siz
 std::string OptionHeading(const CommandOption& option)
 {
     std::string heading(option.name);
-    if (!option.value.empty())
-        heading += " " + std::string(option.value);
+    if (!option.value.empty()) {
+        heading += ' ';
+        heading += option.value;
+    }
     if (!option.alias.empty())
         heading += ", " + std::string(option.alias);
     return heading;
@@ -115,9 +117,12 @@ std::string ExportSynopsis()
     for (const CommandOption& option : CommandOptions()) {
         if (!option.inSynopsis)
             continue;
-        synopsis += " [" + std::string(option.name);
-        if (!option.value.empty())
-            synopsis += " " + std::string(option.value);
+        synopsis += " [";
+        synopsis += option.name;
+        if (!option.value.empty()) {
+            synopsis += ' ';
+            synopsis += option.value;
+        }
         synopsis += option.repeatable ? "]..." : "]";
     }
     return synopsis;

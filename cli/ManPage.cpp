@@ -127,7 +127,8 @@ std::string ManPage(ManPageLanguage language)
             page += ".B \"" + Roff(option.name) + ", " + Roff(option.alias) + "\"";
         else
             page += ".B " + Roff(option.name);
-        page += "\n" + Paragraphs(pick(option.chinese, option.english), ".IP\n");
+        page += '\n';
+        page += Paragraphs(pick(option.chinese, option.english), ".IP\n");
     }
 
     const CommandDescription diff = DiffDescription();

@@ -119,8 +119,8 @@ ParsedCondition ParseCondition(std::string_view argument)
     // Arguments come as UTF-8 (a Windows command line is read wide and made
     // so): other bytes would be read as some other character, or half of one.
     if (!IsUtf8(argument))
-        return Problem("'" + ShownAsUtf8(argument) + "' is not UTF-8 text");
-    const std::string quoted = "'" + std::string(argument) + "'";
+        return Problem(ShownAsUtf8(argument).insert(0, 1, '\'') + "' is not UTF-8 text");
+    const std::string quoted = std::string(argument).insert(0, 1, '\'') + '\'';
     // Column names hold none of the operators' characters; the value may.
     const std::size_t at = argument.find_first_of("=!<>~");
     if (at == std::string_view::npos)

@@ -357,7 +357,7 @@ TEST_F(CatalogueServerTest, AnAddressIsFetchedAsALoadFetchesIt)
 
     // Chinese in the path goes out in code page 936, as a load sends what the
     // address box holds.
-    const std::string chinesePath = "/" + Utf8ToAnsi("目录") + ".xml";
+    const std::string chinesePath = Utf8ToAnsi("目录").insert(0, 1, '/') + ".xml";
     server_.Serve(chinesePath, ReadFile(kFarmSample));
     const Outcome chinese = RunCommand({"farm", server_.Url("/目录.xml"), "--ids"});
     EXPECT_EQ(chinese.exitCode, kExitSuccess) << chinese.err;
