@@ -101,8 +101,8 @@ protected:
 
     // Runs the program; its standard output and error go to files when
     // `toFiles`, else to the console this process has. `throughCmd` has the
-    // Command Prompt read the command line, as a player's typing is read,
-    // in the test's folder. Gives the exit code.
+    // Command Prompt read the command line, as a player's typing is read.
+    // Gives the exit code.
     static DWORD Start(const std::wstring& arguments, bool toFiles, std::string* out = nullptr,
                        std::string* err = nullptr, bool throughCmd = false)
     {
@@ -132,10 +132,9 @@ protected:
         // cmd /c takes off the outer pair of quotes around the whole line.
         std::wstring command =
             throughCmd ? L"cmd.exe /c \"" + CommandLine(arguments) + L"\"" : CommandLine(arguments);
-        const std::wstring folder = folder_.wstring();
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            throughCmd ? folder.c_str() : nullptr, &startup, &process)) {
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                            &process)) {
             ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
             return ~DWORD{0};
         }
@@ -193,7 +192,8 @@ TEST_F(CatalogueWindowsTest, TheQuotedExamplesWorkInTheCommandPrompt)
     EXPECT_EQ(out, InProcess({"farm", Utf8(OldSample()), "--where", "price>=80000", "--where", "类型=背景",
                               "--sort", "价格:desc"}));
     EXPECT_NE(out.find("江南乐园背景"), std::string::npos) << out.substr(0, 300);
-    EXPECT_FALSE(fs::exists(folder_ / "=80000"));
+    // Unquoted, cmd.exe would have written the output to a file of this name.
+    EXPECT_FALSE(fs::exists("=80000"));
 }
 
 TEST_F(CatalogueWindowsTest, AFileGetsTheBytesTheByteOrderMarkAndCrLfUnchanged)
