@@ -155,10 +155,13 @@ std::string RejectionReason(std::string_view original, std::size_t offset)
 
 // The load's conversion (PrepareCatalogueText), a piece at a time where the
 // text lies: each piece ends before an ASCII byte, where no character can be
-// cut, and is kept until it converted, so that a rejection can say why.
+// cut, and is kept until it converted, so that a rejection can say why. A
+// farm text has ASCII every few dozen bytes; a piece without any for a
+// megabyte is no farm text, and is not kept: it is only said to be no UTF-8.
 std::optional<std::size_t> PrepareFarmText(std::span<char> bytes, std::string& reason)
 {
     constexpr std::size_t kPiece = std::size_t{1} << 16;
+    constexpr std::size_t kKeptLimit = std::size_t{1} << 20;
     std::string kept;
     std::size_t written = 0;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -166,7 +169,10 @@ std::optional<std::size_t> PrepareFarmText(std::span<char> bytes, std::string& r
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
             ++end;
         const std::span<char> piece = bytes.subspan(at, end - at);
-        kept.assign(piece.data(), piece.size());
+        if (piece.size() <= kKeptLimit)
+            kept.assign(piece.data(), piece.size());
+        else
+            kept.clear();
         const std::optional<std::size_t> converted = PrepareCatalogueText(CatalogueKind::Farm, piece);
         if (!converted) {
             reason = RejectionReason(kept, at);

@@ -274,6 +274,10 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
     const std::size_t fourByteOffset = withFourByte.find("音乐假日背景");
     withFourByte.replace(fourByteOffset, 3, "\xF0\xA0\x80\x80");
     const std::string fourByte = File("four-byte.xml", withFourByte);
+    std::string noAscii;
+    for (int i = 0; i < 600000; ++i)
+        noAscii += "\xC2\xA9"; // ©
+    noAscii += "\xF0\x9F\x90\x84";
 
     const struct
     {
