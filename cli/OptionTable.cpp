@@ -159,19 +159,19 @@ constexpr std::array kOptions{
     CommandOption{
         "--excel", "", "", false, true,
         "供电子表格程序打开：以字节序标记（BOM）开头，使中文正确显示（LibreOffice 导入时字符集选 UTF-8）。"
-        "一个单元格去掉开头的空格、制表符、回车和换行后，若以 = + - @ "
-        "开头，而整个单元格又不是电子表格认得的数字"
-        "（如 -5、-1.5、-1e3），就在它前面加一个 '，不会被当作公式；列表中单独的 - 不变。目录中本来以 ' "
-        "开头的"
-        "单元格也加一个 '，所以去掉每个单元格开头的一个 ' 就是原文。仅用于 tsv 和 csv，不能与 --ids 同用。",
+        "一个单元格的第一个不是空格、制表符、回车或换行的字符若是 = + - "
+        "@，而去掉两头这些空白后又不是电子表格认得的"
+        "数字（如 -5、-1.5、-1e3），也不是列表中单独的 -，就在它前面加一个 '，不会被当作公式。目录中本来以 ' "
+        "开头的单元格也加一个 '，所以去掉每个单元格开头的一个 ' 就是原文。仅用于 tsv 和 csv，不能与 --ids "
+        "同用。",
         "For spreadsheets: starts the output with a byte-order mark, so that the Chinese text reads right "
         "(LibreOffice needs its import character set at UTF-8), and puts ' before a cell whose first "
         "character "
-        "that is not a space, tab, CR or LF is =, +, - or @, unless the whole cell is a number as a "
-        "spreadsheet reads one (-5, -1.5, -1e3), so that it is never run as a formula; the list's lone - "
-        "stays as it is. A catalogue cell that itself starts with ' gets one too, so that taking one leading "
-        "' off every cell that has one gives the catalogue's text back. With tsv and csv only, not with "
-        "--ids.",
+        "that is not a space, tab, CR or LF is =, +, - or @, unless the cell without those around it is a "
+        "number as a spreadsheet reads one (-5, -1.5, -1e3) or the list's lone -, so that it is never run as "
+        "a formula. A catalogue cell that itself starts with ' gets one too, so that taking one leading ' "
+        "off "
+        "every cell that has one gives the catalogue's text back. With tsv and csv only, not with --ids.",
         ApplyExcel},
     CommandOption{"--help", "-h", "", false, false, "显示本说明。", "Shows this help.", ApplyHelp},
     CommandOption{"--version", "", "", false, false, "显示版本号。", "Shows the version.", ApplyVersion},

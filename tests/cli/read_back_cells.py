@@ -27,6 +27,12 @@ CELLS = [
     ("-1.5", None),
     ("-1e3", None),
     (" -2.5E+2 ", None),
+    ("-.5", None),
+    ("-1e", "'-1e"),  # no number without the exponent's digits
+    ("--1", "'--1"),
+    ("-1.2.3", "'-1.2.3"),
+    ("+", "'+"),
+    (" - ", None),  # the list's "-" with spaces: no formula either
     ("0012", None),
     ("12345678901234567890", None),
     ("'x", "''x"),  # one leading ' off every cell gives the text back
