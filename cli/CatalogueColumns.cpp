@@ -12,3 +12,13 @@ std::optional<CatalogueRow::Column> FindColumn(std::string_view name)
     }
     return std::nullopt;
 }
+
+std::string ColumnNameList()
+{
+    std::string names;
+    for (const ColumnName& column : kColumns) {
+        names += names.empty() ? "" : ", ";
+        names += column.english;
+    }
+    return names;
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "CatalogueRow.h"
@@ -29,3 +30,6 @@ inline constexpr std::array<ColumnName, CatalogueRow::kColumnCount> kColumns{{
 // The column a --sort argument names: an English name (any letter case) or a
 // header caption, in UTF-8 or in code page 936 (a Windows console's arguments).
 std::optional<CatalogueRow::Column> FindColumn(std::string_view name);
+
+// "id, suit, type, name, price, exp, days": the English names, for messages.
+std::string ColumnNameList();

@@ -2,41 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "AnsiText.h"
-#include "CatalogueInput.h"
 #include "CatalogueRows.h"
-#include "CatalogueWriter.h"
-#include "CommandLine.h"
 #include "LargePages.h"
-#include "RowFilter.h"
 #include "SortKeys.h"
 
 namespace {
-
-constexpr std::string_view kProgram = "velkor-catalogue: ";
-
-// The words of the status column, the same in every format so that scripts
-// can pick them out.
-std::string_view StatusWord(RowChange::Kind kind)
-{
-    switch (kind) {
-    case RowChange::Kind::Added:
-        return "added";
-    case RowChange::Kind::Removed:
-        return "removed";
-    case RowChange::Kind::Changed:
-        break;
-    }
-    return "changed";
-}
 
 // A row's place in ID order: integers by their numeric sort key, then the
 // other IDs; the ID's exact text tells two IDs of one value apart ("010" and
@@ -169,70 +144,6 @@ TextComparison Materialize(const RowIndex& oldRows, const RowIndex& newRows,
         result.changes.push_back({change.kind, row, old});
     }
     return result;
-}
-
-bool Kept(const std::vector<RowCondition>& where, const RowChange& change)
-{
-    return MatchesAll(where, *change.row) || (change.old != nullptr && MatchesAll(where, *change.old));
-}
-
-// Reads one side's text; false with the message written on failure.
-bool ReadText(const CommandOptions& options, const std::string& source, std::istream& in, SourceText& text,
-              std::ostream& err)
-{
-    text = ReadCatalogueText(options.kind, source, in);
-    if (!text.failure.empty()) {
-        err << kProgram << text.failure << '\n';
-        return false;
-    }
-    return true;
-}
-
-int Diff(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
-{
-    // Both texts stay whole while they are compared: the rows are views of them.
-    SourceText oldText;
-    SourceText newText;
-    if (!ReadText(options, options.oldSource, in, oldText, err) ||
-        !ReadText(options, options.newSource, in, newText, err))
-        return kDiffTrouble;
-
-    TextComparison compared = CompareCatalogueTexts(options.kind, oldText.Bytes(), newText.Bytes());
-    std::vector<RowChange>& changes = compared.changes;
-    if (!options.where.empty()) {
-        std::erase_if(changes, [&options](const RowChange& change) { return !Kept(options.where, change); });
-    }
-    if (options.sortColumn) {
-        std::vector<CatalogueRow> sortRows;
-        sortRows.reserve(changes.size());
-        for (const RowChange& change : changes)
-            sortRows.push_back(*change.row);
-        try {
-            const std::vector<std::size_t> order = SortOrder(sortRows, *options.sortColumn, options.sortSign);
-            std::vector<RowChange> sorted;
-            sorted.reserve(changes.size());
-            for (const std::size_t position : order)
-                sorted.push_back(changes[position]);
-            changes = std::move(sorted);
-        } catch (const InvalidInteger& error) {
-            err << AnsiToUtf8(error.what()) << ".\n";
-            return kDiffTrouble;
-        }
-    }
-
-    CatalogueWriter writer(options, out);
-    writer.Begin();
-    for (const RowChange& change : changes) {
-        if (options.ids && change.kind != RowChange::Kind::Added)
-            continue;
-        writer.DiffRow(StatusWord(change.kind), *change.row, change.old);
-    }
-    writer.Finish();
-    if (!out) {
-        err << kProgram << "cannot write the output\n";
-        return kDiffTrouble;
-    }
-    return changes.empty() ? kDiffSame : kDiffDifferent;
 }
 
 } // namespace
@@ -398,13 +309,3 @@ TextComparison CompareCatalogueTexts(CatalogueKind kind, std::span<char> oldText
     return Materialize(olds, news, CompareCatalogues(olds, news));
 }
 
-int RunCatalogueDiff(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
-{
-    try {
-        return Diff(options, in, out, err);
-    } catch (const std::exception& error) {
-        // Out of memory on two huge catalogues, mostly.
-        err << kProgram << error.what() << '\n';
-        return kDiffTrouble;
-    }
-}

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,14 +11,6 @@
 
 #include "CatalogueReader.h"
 #include "CatalogueRow.h"
-
-struct CommandOptions;
-
-// Exit codes of velkor-catalogue diff, as diff(1) has them; a wrong command
-// line is still kExitUsage.
-inline constexpr int kDiffSame = 0;
-inline constexpr int kDiffDifferent = 1;
-inline constexpr int kDiffTrouble = 2;
 
 // One difference between two catalogues. `row` is the added or removed row,
 // or a changed row's new one, with `old` beside it; rows point into the
@@ -122,9 +113,3 @@ struct TextComparison
 };
 TextComparison CompareCatalogueTexts(CatalogueKind kind, std::span<char> oldText, std::span<char> newText);
 
-// The whole of `velkor-catalogue diff KIND OLD NEW`: both sources read as an
-// export reads one, compared, kept by --where (a changed row when its old or
-// its new row matches), sorted by --sort (a changed row by its new cell) and
-// written in the chosen format after a status column. Returns kDiffSame,
-// kDiffDifferent or kDiffTrouble; never throws.
-int RunCatalogueDiff(const CommandOptions& options, std::istream& in, std::ostream& out, std::ostream& err);

@@ -1,15 +1,21 @@
 #include "CatalogueSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
+#include "AnsiText.h"
+#include "CatalogueRows.h"
 #include "MyHttp.h"
+#include "Utf8Bytes.h"
 
 namespace {
 
@@ -48,76 +54,140 @@ std::string ErrnoText(int error)
 
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
 
+SourceText Failure(std::string failure)
+{
+    SourceText result;
+    result.failure = std::move(failure);
+    return result;
+}
+
 // Reads into a buffer that doubles as needed, whatever the file is (a pipe or
 // device has no size).
 SourceText ReadFile(const std::string& path)
 {
-    SourceText result;
     errno = 0;
     const std::filesystem::path filePath = FilePath(path);
     const std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(filePath));
-    if (!file) {
-        result.failure = "cannot read " + path + ": " + ErrnoText(errno);
-        return result;
-    }
+    if (!file)
+        return Failure("cannot read " + path + ": " + ErrnoText(errno));
     // A regular file's size is known: one byte more lets the read that meets
     // the end find it without growing the buffer.
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(filePath, sizeError);
-    result.read.Grow(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1 : kFirstCapacity,
-                     0);
-    std::size_t& used = result.readSize;
+    InputBuffer read;
+    read.Grow(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1 : kFirstCapacity, 0);
+    std::size_t used = 0;
     for (;;) {
-        if (used == result.read.Capacity())
-            result.read.Grow(used * 2, used);
+        if (used == read.Capacity())
+            read.Grow(used * 2, used);
         errno = 0;
-        const std::size_t read =
-            std::fread(result.read.Data() + used, 1, result.read.Capacity() - used, file.get());
-        used += read;
-        if (read == 0) {
+        const std::size_t got = std::fread(read.Data() + used, 1, read.Capacity() - used, file.get());
+        used += got;
+        if (got == 0) {
             // A directory opens on some systems and fails on the first read.
-            if (std::ferror(file.get())) {
-                const int error = errno;
-                result = SourceText();
-                result.failure = "cannot read " + path + ": " + ErrnoText(error);
-                return result;
-            }
+            if (std::ferror(file.get()))
+                return Failure("cannot read " + path + ": " + ErrnoText(errno));
             break;
         }
     }
-    return result;
+    return SourceText(std::move(read), used);
 }
 
 SourceText ReadStream(std::istream& in)
 {
-    SourceText result;
-    result.read.Grow(kFirstCapacity, 0);
-    std::size_t& used = result.readSize;
+    InputBuffer read;
+    read.Grow(kFirstCapacity, 0);
+    std::size_t used = 0;
     while (in) {
-        if (used == result.read.Capacity())
-            result.read.Grow(used * 2, used);
-        in.read(result.read.Data() + used, static_cast<std::streamsize>(result.read.Capacity() - used));
+        if (used == read.Capacity())
+            read.Grow(used * 2, used);
+        in.read(read.Data() + used, static_cast<std::streamsize>(read.Capacity() - used));
         used += static_cast<std::size_t>(in.gcount());
     }
-    if (in.bad()) {
-        result = SourceText();
-        result.failure = "cannot read standard input";
-    }
-    return result;
+    if (in.bad())
+        return Failure("cannot read standard input");
+    return SourceText(std::move(read), used);
 }
 
+// The address goes out as a load sends the address box, in code page 936;
+// the command line checked that it can (AddressProblem).
 SourceText Fetch(const std::string& address)
 {
-    SourceText result;
     TMyHttp http;
-    result.fetched = http.GetPage(address);
+    std::string body = http.GetPage(Utf8ToAnsi(address));
     const FetchError& error = http.LastError();
-    if (error.failure != FetchFailure::None) {
-        result.fetched.clear();
-        result.failure = "cannot download " + address + ": " + (error.text.empty() ? "failed" : error.text);
-    }
-    return result;
+    if (error.failure != FetchFailure::None)
+        return Failure("cannot download " + address + ": " + (error.text.empty() ? "failed" : error.text));
+    return SourceText(std::move(body));
 }
+
+SourceText ReadSource(const std::string& source, std::istream& in)
+{
+    // Any scheme goes to the fetcher, which names the failure of one it cannot
+    // fetch ("https://..."), rather than looking for a file of that name.
+    if (IsAddress(source))
+        return Fetch(source);
+    if (source == "-")
+        return ReadStream(in);
+    return ReadFile(source);
+}
+
+// Why the load's conversion rejected a farm text, from its bytes as they
+// came: a character beyond the code page's reach (four UTF-8 bytes, which the
+// text cannot hold) is told apart from bytes that are no UTF-8.
+std::string RejectionReason(std::string_view original, std::size_t offset)
+{
+    for (std::size_t i = 0; i < original.size();) {
+        const std::optional<Utf8Character> character = DecodeUtf8(original.substr(i));
+        if (!character)
+            break;
+        if (character->length == 4) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character->value));
+            return "the farm catalogue holds " + std::string(original.substr(i, 4)) + " (" + code +
+                   ") at byte offset " + std::to_string(offset + i) +
+                   ", a character that its code page 936 text cannot hold";
+        }
+        i += character->length;
+    }
+    return "the farm catalogue is not valid UTF-8";
+}
+
+// The load's conversion (PrepareCatalogueText), a piece at a time where the
+// text lies: each piece ends before an ASCII byte, where no character can be
+// cut, and is kept until it converted, so that a rejection can say why. A
+// farm text has ASCII every few dozen bytes; a piece without any for a
+// megabyte is no farm text, and is not kept: it is only said to be no UTF-8.
+std::optional<std::size_t> PrepareFarmText(std::span<char> bytes, std::string& reason)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    constexpr std::size_t kKeptLimit = std::size_t{1} << 20;
+    std::string kept;
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = std::min(at + kPiece, bytes.size());
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
+            ++end;
+        const std::span<char> piece = bytes.subspan(at, end - at);
+        if (piece.size() <= kKeptLimit)
+            kept.assign(piece.data(), piece.size());
+        else
+            kept.clear();
+        const std::optional<std::size_t> converted = PrepareCatalogueText(CatalogueKind::Farm, piece);
+        if (!converted) {
+            reason = RejectionReason(kept, at);
+            return std::nullopt;
+        }
+        std::memmove(bytes.data() + written, piece.data(), *converted);
+        written += *converted;
+        at = end;
+    }
+    return written;
+}
+
+// The window reads a catalogue on its user-interface thread and lets pending
+// events run between records; here there are none.
+void NoEvents() {}
 
 bool IsSchemeCharacter(char c)
 {
@@ -139,13 +209,55 @@ bool IsAddress(const std::string& source)
     return true;
 }
 
-SourceText ReadSource(const std::string& source, std::istream& in)
+std::string AddressProblem(const std::string& address)
 {
-    // Any scheme goes to the fetcher, which names the failure of one it cannot
-    // fetch ("https://..."), rather than looking for a file of that name.
-    if (IsAddress(source))
-        return Fetch(source);
-    if (source == "-")
-        return ReadStream(in);
-    return ReadFile(source);
+    if (!IsUtf8(address))
+        return "the address '" + ShownAsUtf8(address) + "' is not UTF-8 text";
+    const std::string ansi = Utf8ToAnsi(address);
+    if (AnsiToUtf8(ansi) != address)
+        return "the address '" + address +
+               "' has a character that code page 936 lacks, which a load cannot send";
+    return {};
+}
+
+std::string_view SourceText::Text() const
+{
+    if (const Read* read = std::get_if<Read>(&bytes_))
+        return {read->buffer.Data(), read->size};
+    return std::get<std::string>(bytes_);
+}
+
+std::span<char> SourceText::Bytes()
+{
+    if (Read* read = std::get_if<Read>(&bytes_))
+        return {read->buffer.Data(), read->size};
+    return std::get<std::string>(bytes_);
+}
+
+void SourceText::Truncate(std::size_t size)
+{
+    if (Read* read = std::get_if<Read>(&bytes_))
+        read->size = std::min(read->size, size);
+    else
+        std::get<std::string>(bytes_).resize(std::min(std::get<std::string>(bytes_).size(), size));
+}
+
+SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in)
+{
+    SourceText loaded = ReadSource(source, in);
+    if (!loaded.failure.empty() || kind != CatalogueKind::Farm)
+        return loaded;
+    // Only a farm text is converted, and only a farm text can be rejected.
+    std::string reason;
+    const std::optional<std::size_t> prepared = PrepareFarmText(loaded.Bytes(), reason);
+    if (!prepared)
+        return Failure((source == "-" ? std::string("standard input") : source) + ": " + reason);
+    loaded.Truncate(*prepared);
+    return loaded;
+}
+
+void ForEachCatalogueRow(CatalogueKind kind, std::string_view text,
+                         const std::function<void(CatalogueRow)>& addRow)
+{
+    ReadCatalogueRows(kind, text, NoEvents, addRow);
 }

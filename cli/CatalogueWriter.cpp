@@ -7,11 +7,11 @@
 #include "AnsiText.h"
 #include "CatalogueColumns.h"
 #include "IdString.h"
+#include "Utf8Bytes.h"
 
 namespace {
 
 constexpr std::size_t kDrainSize = 1 << 16;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // diff's leading column, and what stands between a changed cell's two values.
 constexpr std::string_view kStatusCaption = "状态";
 constexpr std::string_view kStatusKey = "status";
@@ -94,35 +94,66 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool IsPlainNumber(std::string_view text)
+bool IsDigit(char c)
 {
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return c >= '0' && c <= '9';
 }
 
-// A spreadsheet runs a cell that starts with one of these as a formula. The
-// catalogue comes from a server, so such a cell gets a leading apostrophe,
-// which spreadsheets show as text; numbers and the "-" of a missing value stay
-// as they are.
-bool LooksLikeFormula(std::string_view text)
+// A number as a spreadsheet reads one from a text file: a sign, digits with
+// at most one decimal point, and an exponent ("-5", "-1.5", "+.5", "-1e3").
+bool IsSpreadsheetNumber(std::string_view text)
 {
-    if (text.empty() || text == "-" || IsPlainNumber(text))
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
         return false;
-    const char first = text.front();
-    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        const std::size_t exponent = i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == text.size();
+}
+
+// What a spreadsheet might run as a formula gets a leading apostrophe: the
+// catalogue comes from a server. A spreadsheet that trims spaces runs
+// " =1+1" too, so the first character that is not a space, tab, CR or LF
+// decides; numbers and the list's "-" are no formulas. A cell that starts
+// with the apostrophe itself gets one more, so that every cell's one leading
+// apostrophe can be taken off again.
+bool NeedsGuard(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return false;
+    const char c = text[first];
+    if (c == '\'')
+        return first == 0;
+    if (c != '=' && c != '+' && c != '-' && c != '@')
+        return false;
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    const std::string_view trimmed = text.substr(first, last - first + 1);
+    return trimmed != "-" && !IsSpreadsheetNumber(trimmed);
 }
 
 } // namespace
 
-CatalogueWriter::CatalogueWriter(const CommandOptions& options, std::ostream& out)
-    : format_(options.format), ids_(options.ids), excel_(options.excel), status_(options.diff), out_(out)
+CatalogueWriter::CatalogueWriter(const RowOptions& options, bool statusColumn, std::ostream& out)
+    : format_(options.format), ids_(options.ids), excel_(options.excel), status_(statusColumn), out_(out)
 {
     buffer_.reserve(kDrainSize * 2);
 }
@@ -134,7 +165,7 @@ void CatalogueWriter::Begin()
     if (ids_)
         return;
     if (excel_)
-        buffer_ += kByteOrderMark;
+        buffer_ += kUtf8ByteOrderMark;
     if (format_ == OutputFormat::Json) {
         buffer_ += '[';
         return;
@@ -255,7 +286,7 @@ void CatalogueWriter::AppendCatalogueCell(std::string_view ansi)
 void CatalogueWriter::AppendCell(std::string_view utf8)
 {
     std::string guarded;
-    if (excel_ && LooksLikeFormula(utf8)) {
+    if (excel_ && NeedsGuard(utf8)) {
         guarded = "'";
         guarded += utf8;
         utf8 = guarded;

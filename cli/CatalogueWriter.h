@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "CatalogueRequests.h"
 #include "CatalogueRow.h"
-#include "CommandLine.h"
 
 // Writes rows to the output as they come, in the chosen format, converted from
 // code page 936 to UTF-8. The output is gathered in a buffer of its own and
@@ -13,7 +13,8 @@
 class CatalogueWriter final
 {
 public:
-    CatalogueWriter(const CommandOptions& options, std::ostream& out);
+    // `statusColumn`: diff's rows, which start with their status.
+    CatalogueWriter(const RowOptions& options, bool statusColumn, std::ostream& out);
     ~CatalogueWriter();
     CatalogueWriter(const CatalogueWriter&) = delete;
     CatalogueWriter& operator=(const CatalogueWriter&) = delete;

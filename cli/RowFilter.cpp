@@ -61,75 +61,7 @@ std::string_view TrimSpaces(std::string_view text)
     return text;
 }
 
-// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or
-// value beyond U+10FFFF.
-bool IsUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8SequenceLength(byte);
-        if (length == 1) {
-            if (byte >= 0x80)
-                return false;
-            ++i;
-            continue;
-        }
-        if (text.size() - i < length)
-            return false;
-        // The second byte's range also rules out overlong forms, surrogates
-        // and values beyond U+10FFFF.
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        const unsigned char low = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!IsUtf8Continuation(static_cast<unsigned char>(text[i + k])))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// The value as the cells hold it. A command line gives UTF-8; text that is
-// not UTF-8 is taken as code page 936 already, as a Chinese system's narrow
-// arguments come.
-std::optional<std::string> CellText(std::string_view value)
-{
-    if (!IsUtf8(value))
-        return std::string(value);
-    std::string ansi = Utf8ToAnsi(value);
-    // A character the code page lacks would become a stand-in and match that.
-    if (AnsiToUtf8(ansi) != value)
-        return std::nullopt;
-    return ansi;
-}
-
 } // namespace
-
-int CompareCharacters(std::string_view a, std::string_view b)
-{
-    // Both texts agree up to `i`, so a character starts there in both.
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size()) {
-        const std::size_t length = CharacterLength(a, i);
-        const unsigned char x = length == 1 ? Folded(a[i]) : static_cast<unsigned char>(a[i]);
-        const unsigned char y = length == 1 ? Folded(b[i]) : static_cast<unsigned char>(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (length == 2) {
-            if (i + 1 >= b.size())
-                return 1;
-            const auto trailA = static_cast<unsigned char>(a[i + 1]);
-            const auto trailB = static_cast<unsigned char>(b[i + 1]);
-            if (trailA != trailB)
-                return trailA < trailB ? -1 : 1;
-        }
-        i += length;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 bool ContainsCharacters(std::string_view text, std::string_view needle)
 {
@@ -155,7 +87,7 @@ bool RowCondition::Matches(const CatalogueRow& row) const
             return false;
         order = *cellRank < rank ? -1 : (*cellRank > rank ? 1 : 0);
     } else {
-        order = CompareCharacters(cell, value);
+        order = CompareKeys(cell, value);
     }
     switch (op) {
     case Operator::Equal:
@@ -184,7 +116,11 @@ bool MatchesAll(const std::vector<RowCondition>& conditions, const CatalogueRow&
 
 ParsedCondition ParseCondition(std::string_view argument)
 {
-    const std::string quoted = "'" + std::string(argument) + "'";
+    // Arguments come as UTF-8 (a Windows command line is read wide and made
+    // so): other bytes would be read as some other character, or half of one.
+    if (!IsUtf8(argument))
+        return Problem(ShownAsUtf8(argument).insert(0, 1, '\'') + "' is not UTF-8 text");
+    const std::string quoted = std::string(argument).insert(0, 1, '\'') + '\'';
     // Column names hold none of the operators' characters; the value may.
     const std::size_t at = argument.find_first_of("=!<>~");
     if (at == std::string_view::npos)
@@ -217,13 +153,15 @@ ParsedCondition ParseCondition(std::string_view argument)
     }
 
     const std::string_view name = TrimSpaces(argument.substr(0, at));
-    const std::string_view value = argument.substr(at + length);
+    // Spaces around the operator are the writer's layout, never part of a
+    // value, for text as for numbers.
+    const std::string_view value = TrimSpaces(argument.substr(at + length));
     if (name.empty())
         return Problem(quoted + " names no column");
     const std::optional<CatalogueRow::Column> column = FindColumn(name);
     if (!column)
-        return Problem("no column '" + std::string(name) +
-                       "' (id, suit, type, name, price, exp, days or a header caption)");
+        return Problem("no column '" + std::string(name) + "' (" + ColumnNameList() +
+                       " or a header caption)");
     condition.column = *column;
 
     if (condition.op == RowCondition::Operator::Contains) {
@@ -237,10 +175,12 @@ ParsedCondition ParseCondition(std::string_view argument)
         condition.numeric = true;
         condition.rank = *rank;
     }
-    std::optional<std::string> cellText = CellText(value);
-    if (!cellText)
+    // The value as the cells hold it; a character the code page lacks would
+    // become a stand-in and match that.
+    std::string cellText = Utf8ToAnsi(value);
+    if (AnsiToUtf8(cellText) != value)
         return Problem(quoted + " has a character that code page 936 lacks, which no cell can hold");
-    condition.value = std::move(*cellText);
+    condition.value = std::move(cellText);
 
     ParsedCondition parsed;
     parsed.condition = std::move(condition);

@@ -10,10 +10,11 @@
 // One --where condition: a column, an operator and a value ("price>=5000",
 // "类型=背景", "name~江南"). Numeric columns compare as the list's numeric sort
 // keys do, and a cell that is not an integer (the list's "-") matches no
-// numeric comparison. Text compares character by character in code page 936,
-// in the list's text order (ASCII letters without regard to case); "~" finds
-// the value only where a character starts, never from the trail byte of a
-// double-byte character.
+// numeric comparison. Text compares exactly as the list sorts it (CompareKeys:
+// a-z folded in every byte, trail bytes too, so 癮 B0 61 equals 癆 B0 41).
+// "~" matches whole characters: a double-byte character by its two bytes as
+// they stand, a single-byte letter without regard to case, and only where a
+// character of the cell starts.
 struct RowCondition
 {
     enum class Operator
@@ -47,11 +48,6 @@ ParsedCondition ParseCondition(std::string_view argument);
 
 // True when the row matches every condition; no condition keeps every row.
 bool MatchesAll(const std::vector<RowCondition>& conditions, const CatalogueRow& row);
-
-// Code page 936 texts compared a character at a time in the list's order: an
-// ASCII letter as its capital, a double-byte character by its two bytes; the
-// shorter of two texts that agree as far as it goes comes first.
-int CompareCharacters(std::string_view a, std::string_view b);
 
 // True when `needle` occurs in `text` starting where a character of `text`
 // starts, ASCII letters matched without regard to case.

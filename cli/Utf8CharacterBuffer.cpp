@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::size_t kHandOnSize = 1 << 16;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -66,10 +65,11 @@ bool Utf8CharacterBuffer::handOn()
         return false;
     if (checkByteOrderMark_) {
         // Decided once the first three bytes are known.
-        if (pending_.size() < kByteOrderMark.size() && kByteOrderMark.substr(0, pending_.size()) == pending_)
+        if (pending_.size() < kUtf8ByteOrderMark.size() &&
+            kUtf8ByteOrderMark.substr(0, pending_.size()) == pending_)
             return true;
-        if (pending_.starts_with(kByteOrderMark))
-            pending_.erase(0, kByteOrderMark.size());
+        if (pending_.starts_with(kUtf8ByteOrderMark))
+            pending_.erase(0, kUtf8ByteOrderMark.size());
         checkByteOrderMark_ = false;
     }
     const std::size_t whole = WholeCharactersLength(pending_);

@@ -84,7 +84,7 @@ int CompareRows(const CatalogueRow& a, const CatalogueRow& b, CatalogueRow::Colu
 }
 
 std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, CatalogueRow::Column column,
-                                   int sign)
+                                   int sign, NonIntegerCells nonIntegers)
 {
     // The keys of CompareRows, each formed once: the numeric ranks, or the
     // text keys' folded prefixes with CompareKeys where those tie. Every key is
@@ -98,16 +98,28 @@ std::vector<std::size_t> SortOrder(const std::vector<CatalogueRow>& rows, Catalo
             if (rows.size() > std::numeric_limits<std::uint32_t>::max())
                 throw std::length_error("too many rows to sort");
         }
-        std::vector<std::uint64_t> ranked(rows.size());
+        std::vector<std::uint64_t> ranked;
+        ranked.reserve(rows.size());
+        std::vector<std::size_t> last;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::uint32_t rank = NumericRank(CellValue(Cell(rows[i], column)));
-            const std::uint64_t directed = sign > 0 ? rank : (sign < 0 ? ~rank : 0u);
-            ranked[i] = directed << 32 | i;
+            const std::string& cell = Cell(rows[i], column);
+            std::uint32_t rank = 0;
+            if (nonIntegers == NonIntegerCells::Throw) {
+                rank = NumericRank(CellValue(cell));
+            } else if (const std::optional<std::uint32_t> valid = NumericKeyRank(cell)) {
+                rank = *valid;
+            } else {
+                last.push_back(i);
+                continue;
+            }
+            const std::uint32_t directed = sign > 0 ? rank : (sign < 0 ? ~rank : 0u);
+            ranked.push_back(std::uint64_t{directed} << 32 | i);
         }
         std::sort(ranked.begin(), ranked.end());
         std::vector<std::size_t> order(ranked.size());
         for (std::size_t i = 0; i < ranked.size(); ++i)
             order[i] = static_cast<std::size_t>(ranked[i] & 0xFFFFFFFFu);
+        order.insert(order.end(), last.begin(), last.end());
         return order;
     }
 

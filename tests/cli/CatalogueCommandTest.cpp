@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -268,6 +270,14 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
     farm.replace(farm.find("音乐假日背景"), 3, "\xE6\x41\x41");
     const std::string malformed = File("malformed.xml", farm);
     const std::string folder = folder_.string();
+    std::string withFourByte = ReadFile(kFarmSample);
+    const std::size_t fourByteOffset = withFourByte.find("音乐假日背景");
+    withFourByte.replace(fourByteOffset, 3, "\xF0\xA0\x80\x80");
+    const std::string fourByte = File("four-byte.xml", withFourByte);
+    std::string noAscii;
+    for (int i = 0; i < 600000; ++i)
+        noAscii += "\xC2\xA9"; // ©
+    noAscii += "\xF0\x9F\x90\x84";
 
     const struct
     {
@@ -288,6 +298,20 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
          {"farm", "-", "--ids"},
          farm,
          "velkor-catalogue: standard input: the farm catalogue is not valid UTF-8\n"},
+        // Well-formed UTF-8, but four bytes long: beyond what the farm text
+        // holds, and said so with the character's place, also far into the text.
+        {"a four-byte character",
+         {"farm", fourByte},
+         "",
+         "velkor-catalogue: " + fourByte +
+             ": the farm catalogue holds \xF0\xA0\x80\x80 (U+20000) at byte offset " +
+             std::to_string(fourByteOffset) + ", a character that its code page 936 text cannot hold\n"},
+        {"a four-byte character after 100,000 bytes",
+         {"farm", "-"},
+         std::string(100000, ' ') + "\xF0\x9F\x90\x84<data>",
+         "velkor-catalogue: standard input: the farm catalogue holds \xF0\x9F\x90\x84 (U+1F404) at byte "
+         "offset "
+         "100000, a character that its code page 936 text cannot hold\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +358,16 @@ TEST_F(CatalogueServerTest, AnAddressIsFetchedAsALoadFetchesIt)
         EXPECT_EQ(fetched.err, "");
         EXPECT_EQ(fetched.out, RunCommand({kind, sample, "--format", "csv"}).out);
     }
+
+    // Chinese in the path goes out in code page 936, as a load sends what the
+    // address box holds.
+    const std::string chinesePath = Utf8ToAnsi("目录").insert(0, 1, '/') + ".xml";
+    server_.Serve(chinesePath, ReadFile(kFarmSample));
+    const Outcome chinese = RunCommand({"farm", server_.Url("/目录.xml"), "--ids"});
+    EXPECT_EQ(chinese.exitCode, kExitSuccess) << chinese.err;
+    EXPECT_EQ(chinese.out, RunCommand({"farm", kFarmSample, "--ids"}).out);
+    ASSERT_FALSE(server_.Requests().empty());
+    EXPECT_EQ(LoopbackServer::TargetOf(server_.Requests().back()), chinesePath);
 }
 
 TEST_F(CatalogueServerTest, AFailedDownloadPrintsTheFetchersReason)
@@ -395,8 +429,22 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
          {"farm", "--excel", "--format", "json"},
          "--excel goes with the tsv and csv formats only"},
         {"byte-order mark before the ID string",
-         {"farm", "--excel", "--ids"},
-         "--excel goes with the tsv and csv formats only"},
+         {"farm", "--excel", "--ids", "--format", "csv"},
+         "--excel marks a table for spreadsheets, and --ids prints an ID string: not both"},
+        {"a switch with a value", {"farm", "--ids=yes"}, "unknown option '--ids=yes'"},
+        // Arguments are UTF-8; other bytes are refused, not read as code page 936.
+        {"a condition that is not UTF-8",
+         {"farm", "--where", "name~\xBD"},
+         "--where: 'name~\\xBD' is not UTF-8 text"},
+        // An address goes out in code page 936, as the window sends its address box.
+        {"an address code page 936 cannot hold",
+         {"farm", "http://127.0.0.1/\xF0\xA0\x80\x80.xml"},
+         "the address 'http://127.0.0.1/\xF0\xA0\x80\x80.xml' has a character that code page 936 lacks, "
+         "which a "
+         "load cannot send"},
+        {"an address that is not UTF-8",
+         {"diff", "farm", "a.xml", "http://127.0.0.1/\xBD"},
+         "the address 'http://127.0.0.1/\\xBD' is not UTF-8 text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,6 +468,46 @@ TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
     for (const char* text : {"用法 / Usage:", "按列排序", "Sorts as a click on the window's column header",
                              "退出码 / Exit codes:", VELKOR_FARM_ADDRESS})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const Outcome version = RunCommand({"--version"});
+    EXPECT_EQ(version.exitCode, kExitSuccess);
+    EXPECT_EQ(version.out.rfind("velkor-catalogue ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// A stream that takes nothing, as a full disk or a closed pipe.
+class RefusingBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(CatalogueCommandTest, AnOutputThatCannotBeWrittenIsAFailure)
+{
+    const std::string next = std::string(VELKOR_SAMPLES_DIR) + "/data_zh_CN_v_253.xml";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {"export", {"farm", kFarmSample}, kExitFailure},
+        {"sorted export", {"farm", kFarmSample, "--sort", "price"}, kExitFailure},
+        {"diff", {"diff", "farm", kFarmSample, next}, kDiffTrouble},
+        {"help", {"--help"}, kExitFailure},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(RunCatalogueCommand(c.args, in, out, err), c.exitCode);
+        if (c.args[0] != "--help") {
+            EXPECT_EQ(err.str(), "velkor-catalogue: cannot write the output\n");
+        }
+    }
 }
 
 // The built program: what a shell sees.

@@ -4,7 +4,9 @@
 // exit codes.
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,19 @@ TEST(CatalogueDiffCommandTest, FormatsIdsWhereAndSort)
         {"--sort by a changed row's new value, descending",
          {"--sort", "价格:desc", "--where", "price>=60000"},
          kHeader + "changed\t2005\t"},
+        // A row kept is a row printed: '-' sorts after the integers, in
+        // either direction, never ending the run as an export's sort does.
+        {"--sort by a column with '-', ascending",
+         {"--sort", "days", "--where", "id<=2010", "--format", "csv"},
+         "状态,ID号,套装系列,类型,单品名称,价格,经验,有效期(天)\r\n"
+         "changed,2005,江南乐园,背景,江南乐园背景→江南乐园背景（新）,88000,303,7\r\n"
+         "changed,2010,欧式时光,屋子,欧式时光小屋,88000,293,-→30\r\n"
+         "added,2004,音乐假日,狗窝,音乐假日狗窝,18000,60,90\r\n"
+         "changed,2001,音乐假日,背景,音乐假日背景,58000→60000,203,-\r\n"
+         "changed,2003,音乐假日,栅栏,音乐假日栅栏,12000,60→65,-\r\n"},
+        {"--sort by a column with '-', descending",
+         {"--sort", "days:desc", "--where", "id<=2010", "--ids"},
+         "2004\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +272,37 @@ TEST(CatalogueDiffCommandTest, FormatsIdsWhereAndSort)
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out.substr(0, c.expected.size()), c.expected);
     }
+}
+
+std::string PastureText(const std::vector<std::pair<int, int>>& idsAndValidDays)
+{
+    std::string text = "[";
+    for (const auto& [id, days] : idsAndValidDays) {
+        text += text.size() > 1 ? "," : "";
+        text += R"({"itemId":)" + std::to_string(id) + R"(,"itemName":"n","itemDesc":"s","itemType":101,)" +
+                R"("itemValidTime":)" + std::to_string(days * 86400) + R"(,"price":1,"exp":1,"level":1})";
+    }
+    return text + "]";
+}
+
+// The command of the read-me: rows whose validity went from a number to '-'
+// are kept by their old row, and still sort, after the integers.
+TEST(CatalogueDiffCommandTest, AKeptRowSortsWhateverItsCellHolds)
+{
+    const std::filesystem::path old =
+        std::filesystem::temp_directory_path() /
+        ("velkor-diff-old-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    WriteFile(old, PastureText({{1, 7}, {2, 2}, {3, 5}}));
+    const Outcome outcome =
+        RunCommand({"diff", "pasture", old.string(), "-", "--where", "days>0", "--sort", "days"},
+                   PastureText({{1, 0}, {2, 3}, {3, 4}}));
+    std::filesystem::remove(old);
+    EXPECT_EQ(outcome.exitCode, kDiffDifferent);
+    EXPECT_EQ(outcome.err, "");
+    const std::string header = "状态\tID号\t套装系列\t类型\t单品名称\t价格\t经验\t有效期(天)\n";
+    EXPECT_EQ(outcome.out, header + "changed\t2\ts\t背景\tn\t1\t1\t2→3\n"
+                                    "changed\t3\ts\t背景\tn\t1\t1\t5→4\n"
+                                    "changed\t1\ts\t背景\tn\t1\t1\t7→-\n");
 }
 
 TEST(CatalogueDiffCommandTest, ExitCodesAsDiffHasThem)
@@ -280,11 +326,6 @@ TEST(CatalogueDiffCommandTest, ExitCodesAsDiffHasThem)
     const Outcome malformed = RunCommand({"diff", "farm", kOld, "-"}, "\xE6\x41\x41");
     EXPECT_EQ(malformed.exitCode, kDiffTrouble);
     EXPECT_EQ(malformed.err, "velkor-catalogue: standard input: the farm catalogue is not valid UTF-8\n");
-
-    const Outcome unsortable = RunCommand({"diff", "farm", kOld, kNew, "--sort", "days"});
-    EXPECT_EQ(unsortable.exitCode, kDiffTrouble);
-    EXPECT_EQ(unsortable.out, "");
-    EXPECT_EQ(unsortable.err, "'-' is not a valid integer value.\n");
 
     const struct
     {

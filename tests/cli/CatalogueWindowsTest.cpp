@@ -1,7 +1,8 @@
 // velkor-catalogue.exe as a Windows user starts it: Chinese captions and file
-// names from the wide command line, output to a file as UTF-8 bytes (the
-// byte-order mark of --excel included), and output to a console as Unicode
-// text that reads right whatever the console's code page.
+// names from the wide command line, the double-quoted examples through the
+// Command Prompt, output to a file as UTF-8 bytes (the byte-order mark of
+// --excel included), and output to a console as Unicode text that reads right
+// whatever the console's code page.
 
 #include <filesystem>
 #include <fstream>
@@ -99,9 +100,11 @@ protected:
     }
 
     // Runs the program; its standard output and error go to files when
-    // `toFiles`, else to the console this process has. Gives the exit code.
+    // `toFiles`, else to the console this process has. `throughCmd` has the
+    // Command Prompt read the command line, as a player's typing is read.
+    // Gives the exit code.
     static DWORD Start(const std::wstring& arguments, bool toFiles, std::string* out = nullptr,
-                       std::string* err = nullptr)
+                       std::string* err = nullptr, bool throughCmd = false)
     {
         const fs::path outPath = folder_ / "stdout";
         const fs::path errPath = folder_ / "stderr";
@@ -126,7 +129,9 @@ protected:
         startup.hStdInput = input.get();
         startup.hStdOutput = outHandle.get();
         startup.hStdError = errHandle.get();
-        std::wstring command = CommandLine(arguments);
+        // cmd /c takes off the outer pair of quotes around the whole line.
+        std::wstring command =
+            throughCmd ? L"cmd.exe /c \"" + CommandLine(arguments) + L"\"" : CommandLine(arguments);
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                             &process)) {
@@ -170,6 +175,25 @@ TEST_F(CatalogueWindowsTest, ChineseArgumentsAndFileNamesArriveWhole)
               DWORD{kDiffDifferent});
     EXPECT_EQ(out, InProcess({"diff", "farm", sample, Utf8(NewSample()), "--where", "name~（新）"}));
     EXPECT_NE(out.find("江南乐园背景→江南乐园背景（新）"), std::string::npos) << out;
+}
+
+// The examples of the help and the read-me as a player types them into the
+// Command Prompt: in double quotes, ">" is no redirection and the condition
+// arrives whole.
+TEST_F(CatalogueWindowsTest, TheQuotedExamplesWorkInTheCommandPrompt)
+{
+    std::string out;
+    std::string err;
+    EXPECT_EQ(Start(L"farm \"" + OldSample().wstring() +
+                        L"\" --where \"price>=80000\" --where \"类型=背景\" --sort \"价格:desc\"",
+                    true, &out, &err, true),
+              DWORD{kExitSuccess});
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, InProcess({"farm", Utf8(OldSample()), "--where", "price>=80000", "--where", "类型=背景",
+                              "--sort", "价格:desc"}));
+    EXPECT_NE(out.find("江南乐园背景"), std::string::npos) << out.substr(0, 300);
+    // Unquoted, cmd.exe would have written the output to a file of this name.
+    EXPECT_FALSE(fs::exists("=80000"));
 }
 
 TEST_F(CatalogueWindowsTest, AFileGetsTheBytesTheByteOrderMarkAndCrLfUnchanged)

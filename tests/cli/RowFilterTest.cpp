@@ -1,6 +1,7 @@
 // --where conditions: each operator on numeric and text columns, the list's
-// "-" against numeric comparisons, searches that must not match across a
-// double-byte character's bytes, and every wrong form with its message.
+// "-" against numeric comparisons, text compared as the list sorts it,
+// searches that must not match across a double-byte character's bytes, and
+// every wrong form with its message.
 
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ TEST(RowFilterTest, ConditionsMatchAsTheListComparesItsCells)
     const CatalogueRow priced = Row({"2005", "江南乐园", "背景", "江南乐园背景", "5000", "303", "7"});
     const CatalogueRow dashed = Row({"010", "Abc", "狗窝", "两瑻", "-", "", "-"});
     const CatalogueRow lettered = Row({"2", "乤", "屋子", "x江y", "4999", "$1388", "-3"});
+    const CatalogueRow sino = Row({"3", "s", "背景", "癮", "1", "1", "1"});
     const struct
     {
         const char* condition;
@@ -74,8 +76,22 @@ TEST(RowFilterTest, ConditionsMatchAsTheListComparesItsCells)
         {"suit~A", lettered, false},
         {"suit=乤", lettered, true},
         {"suit>a", lettered, true},
-        // Spaces around the column name, and an operator's character in the value.
+        // Text compares exactly as --sort orders it: a-z folded in every
+        // byte, so 癮 (B0 61) reads as 癆 (B0 41) and comes before 癙 (B0 50);
+        // "~" takes a double-byte character by its bytes as they stand.
+        {"name<癙", sino, true},
+        {"name=癆", sino, true},
+        {"name>=癙", sino, false},
+        {"name~癆", sino, false},
+        {"name~癮", sino, true},
+        {"suit~ABC", dashed, true},
+        // Spaces around the operator are ignored, for text as for numbers,
+        // and an operator's character may stand in the value.
         {" price >=5000", priced, true},
+        {"price >= 5000 ", priced, true},
+        {"type = 背景", priced, true},
+        {"类型 != 背景", priced, false},
+        {"name ~ 江南", priced, true},
         {"name~x江y", lettered, true},
         {"name=江南乐园背景=", priced, false},
     };
@@ -121,21 +137,17 @@ TEST(RowFilterTest, AWrongConditionSaysWhatIsWrong)
         {"name=\xF0\x9F\x90\x84",
          "'name=\xF0\x9F\x90\x84' has a character that code page 936 lacks, which no "
          "cell can hold"},
+        // Arguments are UTF-8: a lone byte, or a character cut short, is no
+        // character of code page 936 either, but an error.
+        {"name~\xBD", "'name~\\xBD' is not UTF-8 text"},
+        {"name=江\xE5\x8D", "'name=江\\xE5\\x8D' is not UTF-8 text"},
+        {"\xC0\xE0\xD0\xCD=\xB1\xB3\xBE\xB0",
+         "'\\xC0\\xE0\\xD0\\xCD=\\xB1\\xB3\\xBE\\xB0' is not UTF-8 text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.condition);
         EXPECT_EQ(ParseCondition(c.condition).problem, "--where: " + c.problem);
     }
-}
-
-// A caption or value from a Chinese system's narrow command line comes in
-// code page 936.
-TEST(RowFilterTest, CodePage936ArgumentsWorkToo)
-{
-    const CatalogueRow row = Row({"2005", "江南乐园", "背景", "江南乐园背景", "88000", "303", "7"});
-    const ParsedCondition parsed = ParseCondition(Utf8ToAnsi("类型=背景"));
-    ASSERT_EQ(parsed.problem, "");
-    EXPECT_TRUE(parsed.condition.Matches(row));
 }
 
 } // namespace

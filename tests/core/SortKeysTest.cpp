@@ -264,6 +264,17 @@ TEST(SortOrder, InvalidCellThrowsBeforeAnyRowMoves)
     }
 }
 
+// diff's order: what is not an integer follows the integers, in either
+// direction, in the order it came.
+TEST(SortOrder, NonIntegerCellsLastWhenAsked)
+{
+    const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::ValidDays, {"30", "-", "7", "", "1"});
+    EXPECT_EQ(SortOrder(rows, CatalogueRow::ValidDays, 1, NonIntegerCells::Last),
+              (std::vector<std::size_t>{4, 2, 0, 1, 3}));
+    EXPECT_EQ(SortOrder(rows, CatalogueRow::ValidDays, -1, NonIntegerCells::Last),
+              (std::vector<std::size_t>{0, 2, 4, 1, 3}));
+}
+
 TEST(SortOrder, GivesTheOldPositionOfEachNewRow)
 {
     const std::vector<CatalogueRow> rows = RowsWith(CatalogueRow::Price, {"30", "10", "20"});

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CatalogueRow.h"
+#include "RowFilter.h"
+
+enum class OutputFormat
+{
+    Tsv,
+    Csv,
+    Json
+};
+
+// What both commands do with the rows they print: which kind of catalogue,
+// which rows (--where), in which order (--sort) and how written.
+struct RowOptions
+{
+    CatalogueKind kind = CatalogueKind::Farm;
+    std::optional<CatalogueRow::Column> sortColumn; // none: the command's own order
+    int sortSign = 1;                               // 1 ascending, -1 descending, as the window's SortSign
+    OutputFormat format = OutputFormat::Tsv;
+    bool ids = false;
+    bool excel = false;
+    std::vector<RowCondition> where; // all of them to match
+};
+
+// velkor-catalogue KIND [SOURCE]: one catalogue's rows.
+struct ExportRequest
+{
+    RowOptions rows;
+    std::string source; // as given, UTF-8; empty for the compiled-in address
+};
+
+// velkor-catalogue diff KIND OLD NEW: what changed from one catalogue to another.
+struct DiffRequest
+{
+    RowOptions rows;
+    std::string oldSource;
+    std::string newSource;
+};
