@@ -16,6 +16,7 @@ enum class FetchFailure
                     // chunk line or trailer section beyond its own
     Framing,        // an answer cut short, or one that does not parse: unreadable status
                     // line, malformed header, length or chunks that do not add up
+    BodyTooLarge,   // a body announced or grown beyond HttpLimits::body
     Status,         // a final answer whose status is not 2xx (or a 3xx without Location)
     RedirectLimit,  // too many redirects, or a redirect without a usable Location
     Cancelled,      // ended from outside while it ran

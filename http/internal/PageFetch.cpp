@@ -31,7 +31,7 @@ constexpr int kRedirectLimit = 15;
 // make the cookie store hold.
 constexpr std::uint32_t kHeaderBytes = 256 * 1024;
 // Beast bounds neither a chunk line nor the trailer section: both get limits
-// of the header block's order. The body itself has none.
+// of the header block's order. The body's own is HttpLimits::body.
 constexpr std::size_t kChunkLineBytes = 256 * 1024;
 constexpr std::size_t kTrailerBytes = 256 * 1024;
 // A header that sets cookies is looked at for a cancel and its time limit
@@ -141,6 +141,10 @@ std::optional<std::string> PageFetch::Run(const HttpAddress& address)
     Connect();
     io_.run();
     Settle();
+    // A failed body goes now, not with the fetch.
+    parser_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     return std::move(result_);
 }
 
@@ -499,6 +503,15 @@ bool PageFetch::TakeHeader()
         Fail(FetchFailure::Status, "HTTP status " + std::to_string(status));
         return false;
     }
+    // The one body that is kept: refused at once when it announces more than
+    // it may hold, ended as soon as it grows past that otherwise.
+    if (const auto length = parser_->content_length(); length && *length > limits_.body) {
+        Fail(FetchFailure::BodyTooLarge, "body too large");
+        return false;
+    }
+    parser_->body_limit(limits_.body);
+    parser_->get().body().SetLimit(static_cast<std::size_t>(
+        std::min<std::uint64_t>(limits_.body, std::numeric_limits<std::size_t>::max())));
     parser_->eager(true);
     return true;
 }
@@ -555,9 +568,11 @@ void PageFetch::NewParser()
 {
     parser_.emplace();
     parser_->header_limit(kHeaderBytes);
-    // No size limit of our own; PageBody keeps what arrives, not what is
-    // announced. (Beast 1.74 compares the length with an empty limit as if it
-    // were zero, so "none" has to be spelt as the largest value.)
+    // The body's cap applies once the header shows the answer is the one kept:
+    // a redirect's or a failing answer's length must not fail the fetch for the
+    // wrong reason. PageBody keeps what arrives, not what is announced. (Beast
+    // 1.74 compares the length with an empty limit as if it were zero, so
+    // "none" has to be spelt as the largest value.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->on_chunk_header(chunkHeader_);
     headerTaken_ = false;
@@ -604,6 +619,8 @@ void PageFetch::FailAnswer(const error_code& error)
         text = "bad chunk";
     else if (error == http::error::partial_message)
         text = "answer cut short";
+    else if (error == http::error::body_limit)
+        return Fail(FetchFailure::BodyTooLarge, "body too large");
     if (text == nullptr)
         return Fail(FetchFailure::Framing, "malformed answer: " + error.message());
     Fail(FetchFailure::Framing, text);

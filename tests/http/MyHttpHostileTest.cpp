@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -212,7 +214,7 @@ std::vector<HostileCase> Cases()
         Fails(Framing, "bad chunk"));
     add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
-    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))},
+    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFF\r\nhello\r\n"))},
         Fails(Framing, "answer cut short"));
     // A chunk line and the trailer section have limits of their own, like the
     // header block; the body still has none.
@@ -244,8 +246,9 @@ std::vector<HostileCase> Cases()
     add("trailers are legal",
         {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, Gives("hello"));
 
-    add("content length of 10 GB, then close",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")},
+    // Below the body's cap, announced but never sent: nothing is reserved for it.
+    add("content length of 256 MB, then close",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n0123456789")},
         Fails(Framing, "answer cut short"));
     add("content length above 64 bits",
         {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc")},
@@ -349,7 +352,7 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     EXPECT_EQ(cookies.Size(), GetParam().cookies);
 }
 
-std::string CaseName(const testing::TestParamInfo<HostileCase>& info)
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     std::string name = info.param.name;
     for (char& c : name)
@@ -358,7 +361,91 @@ std::string CaseName(const testing::TestParamInfo<HostileCase>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileServerTest, testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileServerTest, testing::ValuesIn(Cases()), CaseName<HostileCase>);
+
+struct BodyCapCase
+{
+    std::string name;
+    Answer answer;
+    std::uint64_t cap;
+    Outcome outcome;
+};
+
+void PrintTo(const BodyCapCase& bodyCapCase, std::ostream* out)
+{
+    *out << bodyCapCase.name;
+}
+
+class BodyCapTest : public testing::TestWithParam<BodyCapCase>
+{
+};
+
+std::vector<BodyCapCase> BodyCapCases()
+{
+    using enum FetchFailure;
+    constexpr std::uint64_t kSmallCap = 16u << 20;
+    constexpr std::uint64_t kDefaultCap = HttpLimits{}.body;
+    constexpr std::size_t kExact = 1u << 20;
+    const std::string exact(kExact, 'b');
+    std::string exactChunks;
+    for (std::size_t sent = 0; sent < kExact; sent += 4096)
+        exactChunks += "1000\r\n" + exact.substr(sent, 4096) + "\r\n";
+    std::vector<BodyCapCase> cases;
+    const auto add = [&](std::string name, Answer answer, std::uint64_t cap, Outcome outcome) {
+        cases.push_back({std::move(name), std::move(answer), cap, std::move(outcome)});
+    };
+    add("endless chunked body", Endless(Chunked(""), "1000\r\n" + std::string(4096, 'c') + "\r\n", 64),
+        kSmallCap, Fails(BodyTooLarge, "body too large"));
+    add("endless body without a length", Endless("HTTP/1.1 200 OK\r\n\r\n", "x", 64), kSmallCap,
+        Fails(BodyTooLarge, "body too large"));
+    // Held open: only a refusal before the body ends it within the idle limit.
+    add("content length of 1 TB",
+        Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nabc").EndWith(Ending::Hold),
+        kDefaultCap, Fails(BodyTooLarge, "body too large"));
+    add("chunk size of 1 TB", Answer::Raw(Chunked("10000000000\r\nabc")).EndWith(Ending::Hold), kDefaultCap,
+        Fails(BodyTooLarge, "body too large"));
+    add("content length one beyond the cap", Answer::Raw(Ok(exact + "!")), kExact,
+        Fails(BodyTooLarge, "body too large"));
+    add("body without a length one beyond the cap", Answer::Raw("HTTP/1.1 200 OK\r\n\r\n" + exact + "!"),
+        kExact, Fails(BodyTooLarge, "body too large"));
+    add("chunks one beyond the cap", Answer::Raw(Chunked(exactChunks + "1\r\n!\r\n0\r\n\r\n")), kExact,
+        Fails(BodyTooLarge, "body too large"));
+    add("content length at the cap", Answer::Raw(Ok(exact)), kExact, Gives(exact));
+    add("body without a length at the cap", Answer::Raw("HTTP/1.1 200 OK\r\n\r\n" + exact), kExact,
+        Gives(exact));
+    add("chunks at the cap", Answer::Raw(Chunked(exactChunks + "0\r\n\r\n")), kExact, Gives(exact));
+    // The cap is the kept body's: a redirect's announced length is never read.
+    add("redirect announcing 1 TB",
+        Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 1099511627776\r\n\r\n"),
+        kSmallCap, Gives("ok"));
+    return cases;
+}
+
+TEST_P(BodyCapTest, EndsAtTheCapAndHoldsNoMore)
+{
+    const BodyCapCase& c = GetParam();
+    LoopbackServer server;
+    server.Enqueue(c.answer);
+    server.Enqueue(Answer::Raw(Ok("ok")));
+    HttpLimits limits = kShortLimits;
+    limits.body = c.cap;
+    TMyHttp http(nullptr, limits);
+
+    AllocationWatch::Reset();
+    const std::string page = http.GetPage(server.Url("/catalogue"));
+    const std::size_t peak = AllocationWatch::PeakAboveReset();
+
+    EXPECT_EQ(page.size(), c.outcome.body.size());
+    EXPECT_TRUE(page == c.outcome.body);
+    EXPECT_EQ(http.LastError().failure, c.outcome.failure) << http.LastError().text;
+    EXPECT_EQ(http.LastError().text, c.outcome.text);
+    // What the cap lets in, the read buffer and the header; a body that is
+    // taken is held twice for a moment, while it is joined into one text.
+    const std::uint64_t held = std::min<std::uint64_t>(c.cap, 64u << 20) * (page.empty() ? 1 : 2);
+    EXPECT_LT(peak, held + (1u << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, BodyCapTest, testing::ValuesIn(BodyCapCases()), CaseName<BodyCapCase>);
 
 TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
 {
