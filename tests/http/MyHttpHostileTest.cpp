@@ -219,14 +219,14 @@ std::vector<HostileCase> Cases()
     // A chunk line and the trailer section have limits of their own, like the
     // header block; the body still has none.
     add("endless chunk line", {Endless(Chunked("5;"), "x", 64)},
-        Fails(HeaderTooLarge, "chunk line too long"));
+        Fails(ChunkFramingTooLarge, "chunk line too long"));
     add("endless chunk line after a chunk", {Endless(Chunked("5\r\nhello\r\n5;ext="), "y", 64)},
-        Fails(HeaderTooLarge, "chunk line too long"));
+        Fails(ChunkFramingTooLarge, "chunk line too long"));
     add("endless trailer", {Endless(Chunked("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n", 64)},
-        Fails(HeaderTooLarge, "trailer too large"));
+        Fails(ChunkFramingTooLarge, "trailer too large"));
     add("trailer line of 70 KB",
         {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Long: " + std::string(70'000, 't') + "\r\n\r\n"))},
-        Fails(HeaderTooLarge, "trailer too large"));
+        Fails(ChunkFramingTooLarge, "trailer too large"));
     add("unbalanced quote in a chunk extension",
         {Answer::Raw(Chunked("5;a=\"b\r\nhello\r\n0\r\n\r\n")).EndWith(Ending::Hold)},
         Fails(Framing, "bad chunk"));
