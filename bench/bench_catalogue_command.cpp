@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "CommandBench.h"
 #include "SampleGrowth.h"
+#include "SpeedGoal.h"
 #include "TestFiles.h"
 
 namespace {
@@ -112,21 +114,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SpeedGoal::Figures figures;
+    benchmark::RunSpecifiedBenchmarks(&figures);
     benchmark::Shutdown();
 
+    SpeedGoal::Goals goals;
+    const auto seconds = figures.RealSeconds("BM_CommandTsv50MB");
+    goals.Check("velkor-catalogue, 50 MB farm catalogue to tsv, per run",
+                seconds ? std::optional(*seconds * 1e3) : std::nullopt, SpeedGoal::Bound::AtMost, 1000,
+                " ms");
     if (commandTsv.runs > 0) {
-        const bool met = commandTsv.PerRun() < 1.0;
-        std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU), "
-                    "goal under 1000 ms %s\n",
-                    commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3, met ? "met" : "MISSED");
+        std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU)\n",
+                    commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3);
         if (jq.runs > 0) {
             std::printf("jq on the same item JSON: %.0f ms per run (%.0f ms of CPU): velkor-catalogue is "
                         "%.1fx as fast by the clock, %.1fx by CPU time\n",
                         jq.PerRun() * 1e3, jq.CpuPerRun() * 1e3, jq.PerRun() / commandTsv.PerRun(),
                         commandTsv.CpuPerRun() > 0 ? jq.CpuPerRun() / commandTsv.CpuPerRun() : 0.0);
         }
-        return met ? 0 : 2;
     }
-    return 0;
+    return goals.ExitCode();
 }

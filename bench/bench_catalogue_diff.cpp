@@ -16,6 +16,7 @@
 
 #include "CommandBench.h"
 #include "Lcg.h"
+#include "SpeedGoal.h"
 #include "TestFiles.h"
 
 #ifndef _WIN32
@@ -163,12 +164,12 @@ int main(int argc, char** argv)
         return 0;
     const double ratio = diff.PerRun() / twoExports.PerRun();
     const double cpuRatio = twoExports.CpuPerRun() > 0 ? diff.CpuPerRun() / twoExports.CpuPerRun() : 0.0;
-    const bool met = ratio <= kGoalRatio;
     std::printf(
         "velkor-catalogue diff, 50 MB farm catalogue against a changed copy: %.0f ms per run (%.0f ms "
         "of CPU); exporting both: %.0f ms (%.0f ms of CPU)\n",
         diff.PerRun() * 1e3, diff.CpuPerRun() * 1e3, twoExports.PerRun() * 1e3, twoExports.CpuPerRun() * 1e3);
-    std::printf("diff / two exports: %.2f by the clock, %.2f by CPU time; goal at most %.2f %s\n", ratio,
-                cpuRatio, kGoalRatio, met ? "met" : "MISSED");
-    return met ? 0 : 2;
+    std::printf("diff / two exports by CPU time: %.2f\n", cpuRatio);
+    SpeedGoal::Goals goals;
+    goals.Check("diff / two exports, by the clock", ratio, SpeedGoal::Bound::AtMost, kGoalRatio, "x");
+    return goals.ExitCode();
 }
