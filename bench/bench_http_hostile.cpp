@@ -42,43 +42,6 @@ LoopbackServer& Server()
     return server;
 }
 
-std::string Ok()
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-}
-
-// 14 relative redirects whose locations add `segment` bytes of folder to the
-// path each, each answer setting 18,000 new cookies, then a 200.
-std::vector<Answer> RedirectCookieFlood(std::size_t segment)
-{
-    std::vector<Answer> chain;
-    for (int i = 0; i < 14; ++i)
-        chain.push_back(Answer::Raw(
-            "HTTP/1.1 302 Found\r\nLocation: " + std::string(segment, static_cast<char>('a' + i)) +
-            "/next\r\n" + CookieLines(std::string(1, static_cast<char>('A' + i)), 3, 6000, true) +
-            "Content-Length: 0\r\n\r\n"));
-    chain.push_back(Answer::Raw(Ok()));
-    return chain;
-}
-
-std::vector<Answer> InterimCookieFlood()
-{
-    std::string answers;
-    for (int i = 0; i < 20; ++i)
-        answers += "HTTP/1.1 100 Continue\r\n" +
-                   CookieLines(std::string(1, static_cast<char>('a' + i)), 5, 6000, true) + "\r\n";
-    return {Answer::Raw(answers + Ok())};
-}
-
-std::vector<Answer> BigCookiesOverARedirect()
-{
-    std::string cookies;
-    for (int i = 0; i < 20; ++i)
-        cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(4000, 'v') + "; Path=/\r\n";
-    return {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"),
-            Answer::Raw(Ok())};
-}
-
 // One fetch an iteration, the answers queued before its timing starts.
 void Fetch(benchmark::State& state, const char* name, const std::function<std::vector<Answer>()>& answers,
            HttpLimits limits)
@@ -113,16 +76,18 @@ const HttpLimits kBodyCapLimits{5s, 30s, 30s, 32u << 20};
 void BM_LongRedirectPathCookieFlood(benchmark::State& state)
 {
     Fetch(
-        state, __func__, [] { return RedirectCookieFlood(60'000); }, kLimits);
+        state, __func__, [] { return LongPathCookieChain(60'000, 3, OkText("ok")); }, kLimits);
 }
 void BM_ShortRedirectPathCookieFlood(benchmark::State& state)
 {
     Fetch(
-        state, __func__, [] { return RedirectCookieFlood(8); }, kLimits);
+        state, __func__, [] { return LongPathCookieChain(8, 3, OkText("ok")); }, kLimits);
 }
 void BM_InterimAnswerCookieFlood(benchmark::State& state)
 {
-    Fetch(state, __func__, InterimCookieFlood, kLimits);
+    Fetch(
+        state, __func__,
+        [] { return std::vector{Answer::Raw(FloodedInterimAnswers(20, true) + OkText("ok"))}; }, kLimits);
 }
 void BM_CookiesBeyondOneFieldOverARedirect(benchmark::State& state)
 {
@@ -131,20 +96,14 @@ void BM_CookiesBeyondOneFieldOverARedirect(benchmark::State& state)
 void BM_EndlessChunkLine(benchmark::State& state)
 {
     Fetch(
-        state, __func__,
-        [] {
-            return std::vector{Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;", "x", 1024)};
-        },
-        kLimits);
+        state, __func__, [] { return std::vector{Endless(ChunkedText("5;"), "x", 1024)}; }, kLimits);
 }
 void BM_EndlessTrailer(benchmark::State& state)
 {
     Fetch(
         state, __func__,
         [] {
-            return std::vector{
-                Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n",
-                        "X-Trailer: filler\r\n", 1024)};
+            return std::vector{Endless(ChunkedText("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n", 1024)};
         },
         kLimits);
 }
@@ -153,9 +112,8 @@ void BM_UnbalancedChunkQuote(benchmark::State& state)
     Fetch(
         state, __func__,
         [] {
-            return std::vector{Answer::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                           "5;a=\"b\r\nhello\r\n0\r\n\r\n")
-                                   .EndWith(Ending::Hold)};
+            return std::vector{
+                Answer::Raw(ChunkedText("5;a=\"b\r\nhello\r\n0\r\n\r\n")).EndWith(Ending::Hold)};
         },
         kLimits);
 }
@@ -177,8 +135,7 @@ void BM_EndlessChunkedBody(benchmark::State& state)
     Fetch(
         state, __func__,
         [] {
-            return std::vector{Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
-                                       "1000\r\n" + std::string(4096, 'c') + "\r\n", 1024)};
+            return std::vector{Endless(ChunkedText(""), "1000\r\n" + std::string(4096, 'c') + "\r\n", 1024)};
         },
         kBodyCapLimits);
 }

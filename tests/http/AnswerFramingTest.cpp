@@ -1,13 +1,13 @@
 // The fetch's own checks of an answer's bytes, by tables: what the status
 // line start, the chunk framing and the quote balance make of given bytes.
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "AnswerFraming.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -129,15 +129,6 @@ TEST_P(ChunkFramingTest, WholeAndByteByByte)
     EXPECT_EQ(last, c.framing);
 }
 
-std::string ChunkCaseName(const testing::TestParamInfo<ChunkCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Framing, ChunkFramingTest, testing::ValuesIn(kChunkCases), ChunkCaseName);
+INSTANTIATE_TEST_SUITE_P(Framing, ChunkFramingTest, testing::ValuesIn(kChunkCases), CaseName<ChunkCase>);
 
 } // namespace
