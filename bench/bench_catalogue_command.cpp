@@ -118,11 +118,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&figures);
     benchmark::Shutdown();
 
-    SpeedGoal::Goals goals;
-    const auto seconds = figures.RealSeconds("BM_CommandTsv50MB");
-    goals.Check("velkor-catalogue, 50 MB farm catalogue to tsv, per run",
-                seconds ? std::optional(*seconds * 1e3) : std::nullopt, SpeedGoal::Bound::AtMost, 1000,
-                " ms");
     if (commandTsv.runs > 0) {
         std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU)\n",
                     commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3);
@@ -133,5 +128,10 @@ int main(int argc, char** argv)
                         commandTsv.CpuPerRun() > 0 ? jq.CpuPerRun() / commandTsv.CpuPerRun() : 0.0);
         }
     }
+    SpeedGoal::Goals goals;
+    const auto seconds = figures.RealSeconds("BM_CommandTsv50MB");
+    goals.Check("velkor-catalogue, 50 MB farm catalogue to tsv, per run",
+                seconds ? std::optional(*seconds * 1e3) : std::nullopt, SpeedGoal::Bound::AtMost, 1000,
+                " ms");
     return goals.ExitCode();
 }
