@@ -7,13 +7,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include <benchmark/benchmark.h>
 
+#include "ScratchFolder.h"
 #include "ShellQuote.h"
 
 #ifndef _WIN32
@@ -26,36 +24,20 @@ inline constexpr const char* kNullDevice = "NUL";
 inline constexpr const char* kNullDevice = "/dev/null";
 #endif
 
-// The generated inputs of a benchmark run: a fresh folder under the system's
-// temporary one, named `prefix` and a random number, removed with all it holds
-// when the object goes, and the size of the input a run reads (0 until the
-// inputs are written, so a failed generation shows).
-class GeneratedFolder
+// The generated inputs of a benchmark run: a scratch folder, and the size of
+// the input a run reads (0 until the inputs are written, so a failed
+// generation shows).
+class GeneratedFolder : public ScratchFolder
 {
 public:
-    explicit GeneratedFolder(const std::string& prefix)
-        : path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device()())))
-    {
-        std::filesystem::create_directories(path_);
-    }
+    explicit GeneratedFolder(const std::string& prefix) : ScratchFolder(prefix) {}
 
-    ~GeneratedFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    GeneratedFolder(const GeneratedFolder&) = delete;
-    GeneratedFolder& operator=(const GeneratedFolder&) = delete;
-
-    std::filesystem::path File(const std::string& name) const { return path_ / name; }
     std::size_t Bytes() const { return bytes_; }
 
 protected:
     void SetBytes(std::size_t bytes) { bytes_ = bytes; }
 
 private:
-    std::filesystem::path path_;
     std::size_t bytes_ = 0;
 };
 

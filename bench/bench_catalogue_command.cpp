@@ -21,6 +21,7 @@
 #include "CatalogueRows.h"
 #include "CommandBench.h"
 #include "SampleGrowth.h"
+#include "SpeedGoal.h"
 #include "TestFiles.h"
 #include "WorkbookWriter.h"
 
@@ -156,32 +157,29 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SpeedGoal::Figures figures;
+    benchmark::RunSpecifiedBenchmarks(&figures);
     benchmark::Shutdown();
 
     if (commandTsv.runs > 0) {
-        const bool met = commandTsv.PerRun() < 1.0;
-        std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU), "
-                    "goal under 1000 ms %s\n",
-                    commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3, met ? "met" : "MISSED");
+        std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU)\n",
+                    commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3);
         if (jq.runs > 0) {
             std::printf("jq on the same item JSON: %.0f ms per run (%.0f ms of CPU): velkor-catalogue is "
                         "%.1fx as fast by the clock, %.1fx by CPU time\n",
                         jq.PerRun() * 1e3, jq.CpuPerRun() * 1e3, jq.PerRun() / commandTsv.PerRun(),
                         commandTsv.CpuPerRun() > 0 ? jq.CpuPerRun() / commandTsv.CpuPerRun() : 0.0);
         }
-        bool workbookMet = true;
-        if (workbook.runs > 0) {
-            const double ratio = workbook.PerRun() / commandTsv.PerRun();
-            workbookMet = ratio <= kWorkbookGoal;
-            std::printf(
-                "the same rows as a workbook: %.0f ms per run (%.0f ms of CPU), %.1fx the tsv's time by "
-                "the clock, %.1fx by CPU time; goal at most %.0fx %s\n",
-                workbook.PerRun() * 1e3, workbook.CpuPerRun() * 1e3, ratio,
-                commandTsv.CpuPerRun() > 0 ? workbook.CpuPerRun() / commandTsv.CpuPerRun() : 0.0,
-                kWorkbookGoal, workbookMet ? "met" : "MISSED");
-        }
-        return met && workbookMet ? 0 : 2;
     }
-    return 0;
+    SpeedGoal::Goals goals;
+    const auto seconds = figures.RealSeconds("BM_CommandTsv50MB");
+    goals.Check("velkor-catalogue, 50 MB farm catalogue to tsv, per run",
+                seconds ? std::optional(*seconds * 1e3) : std::nullopt, SpeedGoal::Bound::AtMost, 1000,
+                " ms");
+    goals.Check("the same rows as a workbook / the tsv, by the clock",
+                workbook.runs > 0 && commandTsv.runs > 0
+                    ? std::optional(workbook.PerRun() / commandTsv.PerRun())
+                    : std::nullopt,
+                SpeedGoal::Bound::AtMost, kWorkbookGoal, "x");
+    return goals.ExitCode();
 }

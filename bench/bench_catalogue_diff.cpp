@@ -16,6 +16,7 @@
 
 #include "CommandBench.h"
 #include "Lcg.h"
+#include "SpeedGoal.h"
 #include "TestFiles.h"
 
 #ifndef _WIN32
@@ -198,7 +199,6 @@ int main(int argc, char** argv)
         return 0;
     const double ratio = diff.PerRun() / twoExports.PerRun();
     const double cpuRatio = twoExports.CpuPerRun() > 0 ? diff.CpuPerRun() / twoExports.CpuPerRun() : 0.0;
-    const bool met = ratio <= kGoalRatio;
     std::printf(
         "velkor-catalogue diff, 50 MB farm catalogue against a changed copy: %.0f ms per run (%.0f ms "
         "of CPU); exporting both: %.0f ms (%.0f ms of CPU)\n",
@@ -207,10 +207,11 @@ int main(int argc, char** argv)
                                  Quoted(Pair().New().string()) + " > " + kNullDevice);
     const Peak exportPeak =
         PeakOf(Program() + " farm " + Quoted(Pair().Old().string()) + " > " + kNullDevice);
-    std::printf(
-        "diff / two exports: %.2f by the clock, %.2f by CPU time; goal at most %.2f %s; diff's peak memory "
-        "%.0f MB with %ld page faults (the two catalogues: %.0f MB; one export: %.0f MB, %ld faults)\n",
-        ratio, cpuRatio, kGoalRatio, met ? "met" : "MISSED", diffPeak.megabytes, diffPeak.faults,
-        2.0 * static_cast<double>(Pair().Bytes()) / (1 << 20), exportPeak.megabytes, exportPeak.faults);
-    return met ? 0 : 2;
+    std::printf("diff / two exports by CPU time: %.2f; diff's peak memory %.0f MB with %ld page faults (the two "
+                "catalogues: %.0f MB; one export: %.0f MB, %ld faults)\n",
+                cpuRatio, diffPeak.megabytes, diffPeak.faults,
+                2.0 * static_cast<double>(Pair().Bytes()) / (1 << 20), exportPeak.megabytes, exportPeak.faults);
+    SpeedGoal::Goals goals;
+    goals.Check("diff / two exports, by the clock", ratio, SpeedGoal::Bound::AtMost, kGoalRatio, "x");
+    return goals.ExitCode();
 }

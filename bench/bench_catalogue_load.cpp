@@ -20,6 +20,7 @@
 #include "LabeledEdit.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
+#include "SpeedGoal.h"
 #include "Unit2.h"
 
 namespace {
@@ -72,8 +73,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // No goal: the figures are read against an earlier build's.
+    return SpeedGoal::Run(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "AnsiText.h"
 #include "CatalogueReader.h"
 #include "SampleGrowth.h"
+#include "SpeedGoal.h"
 #include "TestFiles.h"
 #include "TextCut.h"
 
@@ -413,65 +415,44 @@ void BM_FarmUnclosedRecords(benchmark::State& state)
 }
 BENCHMARK(BM_FarmUnclosedRecords)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's counters, the median's when runs are repeated, for the
-// summary at the end.
-class RateReporter final : public benchmark::ConsoleReporter
+// The figures beside the goals: each size's rates and the rows read alike.
+void PrintRates(const SpeedGoal::Figures& figures)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((single || median) && !run.error_occurred)
-                for (const auto& [name, counter] : run.counters)
-                    counters_[run.run_name.function_name + "/" + run.run_name.args + "/" + name] =
-                        counter.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+    constexpr const char* kPaired = "BM_FarmReaderAgainstSimdjson";
+    for (const char* size : {"5", "50"}) {
+        const std::string paired = std::string(kPaired) + "/" + size;
+        const auto peer = figures.Counter(paired, "simdjson_MBps");
+        const auto reader = figures.Counter(paired, "reader_MBps");
+        const auto load = figures.Counter(paired, "load_MBps");
+        if (peer && reader && load)
+            std::printf(
+                "farm catalogue %s MB, %zu rows read alike both ways; MB/s of its UTF-8 text, CPU time: "
+                "simdjson On-Demand %.0f, reader %.0f, conversion and reader %.0f\n",
+                size, CheckSameRows(std::stoul(size)).rows, *peer, *reader, *load);
+        const auto handOff = figures.Counter(std::string("BM_FarmRowHandOff/") + size, "bytes_per_second");
+        if (handOff && reader && *handOff > 0)
+            std::printf("  row hand-off alone %.0f MB/s; the reader reaches %.0f %% of it\n",
+                        *handOff / kMegabyte, 100 * *reader / (*handOff / kMegabyte));
     }
+}
 
-    void printSummary() const
-    {
-        constexpr const char* kPaired = "BM_FarmReaderAgainstSimdjson";
-        for (const char* size : {"5", "50"}) {
-            const double peer = counter(kPaired, size, "simdjson_MBps");
-            const double reader = counter(kPaired, size, "reader_MBps");
-            const double load = counter(kPaired, size, "load_MBps");
-            if (peer > 0) {
-                const double readerTimes = counter(kPaired, size, "reader_x");
-                const double loadTimes = counter(kPaired, size, "load_x");
-                std::printf(
-                    "farm catalogue %s MB, %zu rows read alike both ways; MB/s of its UTF-8 text, CPU "
-                    "time:\n",
-                    size, CheckSameRows(std::stoul(size)).rows);
-                std::printf("  simdjson On-Demand %.0f MB/s\n", peer);
-                std::printf("  reader %.0f MB/s, %.2fx simdjson (goal at least 1.5x): %s\n", reader,
-                            readerTimes, readerTimes >= 1.5 ? "met" : "NOT met");
-                std::printf("  conversion and reader %.0f MB/s, %.2fx simdjson (goal at least 1.2x): %s\n",
-                            load, loadTimes, loadTimes >= 1.2 ? "met" : "NOT met");
-            }
-            const double handOff = counter("BM_FarmRowHandOff", size, "bytes_per_second") / kMegabyte;
-            if (handOff > 0 && reader > 0)
-                std::printf("  row hand-off alone %.0f MB/s; the reader reaches %.0f %% of it\n", handOff,
-                            100 * reader / handOff);
-        }
-        const double small = counter(kPaired, "5", "reader_MBps");
-        const double large = counter(kPaired, "50", "reader_MBps");
-        if (small > 0 && large > 0)
-            std::printf("farm reader time per MB, 50 MB against 5 MB: %.2fx (goal at most 1.3x): %s\n",
-                        small / large, small / large <= 1.3 ? "met" : "NOT met");
+void CheckGoals(const SpeedGoal::Figures& figures, SpeedGoal::Goals& goals)
+{
+    using SpeedGoal::Bound;
+    PrintRates(figures);
+    for (const char* size : {"5", "50"}) {
+        const std::string paired = std::string("BM_FarmReaderAgainstSimdjson/") + size;
+        goals.Check("reader on " + std::string(size) + " MB, times simdjson's throughput",
+                    figures.Counter(paired, "reader_x"), Bound::AtLeast, 1.5, "x");
+        goals.Check("conversion and reader on " + std::string(size) + " MB, times simdjson's throughput",
+                    figures.Counter(paired, "load_x"), Bound::AtLeast, 1.2, "x");
     }
-
-private:
-    double counter(const std::string& function, const std::string& args, const std::string& name) const
-    {
-        const auto found = counters_.find(function + "/" + args + "/" + name);
-        return found == counters_.end() ? 0 : found->second;
-    }
-
-    std::map<std::string, double> counters_;
-};
+    const auto small = figures.Counter("BM_FarmReaderAgainstSimdjson/5", "reader_MBps");
+    const auto large = figures.Counter("BM_FarmReaderAgainstSimdjson/50", "reader_MBps");
+    goals.Check("reader's time per MB, 50 MB against 5 MB",
+                small && large && *large > 0 ? std::optional(*small / *large) : std::nullopt, Bound::AtMost,
+                1.3, "x");
+}
 
 } // namespace
 
@@ -487,12 +468,5 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    return 0;
+    return SpeedGoal::Run(argc, argv, CheckGoals);
 }

@@ -2,8 +2,7 @@
 // text, and sorting a full list by a numeric and by a text column.
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "IconvHandle.h"
 #include "Lcg.h"
 #include "SortKeys.h"
+#include "SpeedGoal.h"
 
 namespace {
 
@@ -143,52 +143,20 @@ void BM_SortRowsByItemName(benchmark::State& state)
 }
 BENCHMARK(BM_SortRowsByItemName)->Unit(benchmark::kMillisecond);
 
-// Keeps the conversion times so that the rates and their ratio can be printed
-// after the run, from the same figures the table shows.
-class RateReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((single || median) && !run.error_occurred)
-                seconds_[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const
-    {
-        const auto ours = seconds_.find("BM_Utf8ToAnsi");
-        const auto library = seconds_.find("BM_GlibcIconv");
-        if (ours == seconds_.end() || library == seconds_.end() || ours->second <= 0 || library->second <= 0)
-            return;
-        const double bytes = static_cast<double>(CatalogueText().size());
-        const double ourRate = bytes / ours->second;
-        const double ratio = library->second / ours->second;
-        std::printf("Utf8ToAnsi %.2f GB/s, glibc iconv %.2f GB/s (10^9 bytes, CPU time), ratio %.2fx; goal "
-                    "1.5 GB/s and 2.5x: %s\n",
-                    ourRate / 1e9, bytes / library->second / 1e9, ratio,
-                    ourRate >= 1.5e9 && ratio >= 2.5 ? "met" : "NOT met");
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
-    return 0;
+    return SpeedGoal::Run(argc, argv, [](const SpeedGoal::Figures& figures, SpeedGoal::Goals& goals) {
+        // Rates in 10^9 bytes a second of CPU time.
+        const double bytes = static_cast<double>(CatalogueText().size());
+        const auto ours = figures.CpuSeconds("BM_Utf8ToAnsi");
+        const auto library = figures.CpuSeconds("BM_GlibcIconv");
+        goals.Check("Utf8ToAnsi's rate",
+                    ours && *ours > 0 ? std::optional(bytes / *ours / 1e9) : std::nullopt,
+                    SpeedGoal::Bound::AtLeast, 1.5, " GB/s");
+        goals.Check("Utf8ToAnsi against glibc iconv",
+                    ours && library && *ours > 0 ? std::optional(*library / *ours) : std::nullopt,
+                    SpeedGoal::Bound::AtLeast, 2.5, "x");
+    });
 }

@@ -1,32 +1,23 @@
 // One 50 MB catalogue body from a loopback server, fetched by TMyHttp and by
-// curl from the same server in the same run. The fetcher is expected to reach
-// at least half of curl's throughput (curl's figure includes starting the
-// process, about a millisecond against tens for the transfer).
+// curl from the same server in the same run. The goal sets the fetcher's
+// throughput against curl's (curl's figure includes starting the process,
+// about a millisecond against tens for the transfer).
 
-#include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "LoopbackServer.h"
 #include "MyHttp.h"
+#include "SpeedGoal.h"
 
 namespace {
 
 constexpr std::size_t kBodyBytes = 50u << 20;
-
-struct Throughput
-{
-    double bytes = 0;
-    double seconds = 0;
-    double PerSecond() const { return seconds > 0 ? bytes / seconds : 0; }
-};
-
-Throughput fetcherFigure;
-Throughput curlFigure;
 
 LoopbackServer& Server()
 {
@@ -49,7 +40,7 @@ LoopbackServer& Server()
     return server;
 }
 
-template <class Fetch> void Measure(benchmark::State& state, Throughput& figure, Fetch fetch)
+template <class Fetch> void Measure(benchmark::State& state, Fetch fetch)
 {
     // The first transfer of a run pays for warming the server's pages and the
     // socket buffers; it is left out for both contenders.
@@ -58,13 +49,10 @@ template <class Fetch> void Measure(benchmark::State& state, Throughput& figure,
         return;
     }
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
         if (!fetch()) {
             state.SkipWithError("fetch failed");
             return;
         }
-        figure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        figure.bytes += static_cast<double>(kBodyBytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBodyBytes));
 }
@@ -72,7 +60,7 @@ template <class Fetch> void Measure(benchmark::State& state, Throughput& figure,
 void BM_GetPage50MB(benchmark::State& state)
 {
     const std::string url = Server().Url("/data.xml");
-    Measure(state, fetcherFigure, [&] {
+    Measure(state, [&] {
         const std::string page = TMyHttp().GetPage(url);
         benchmark::DoNotOptimize(page.data());
         return page.size() == kBodyBytes;
@@ -83,7 +71,7 @@ BENCHMARK(BM_GetPage50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 void BM_Curl50MB(benchmark::State& state)
 {
     const std::string command = "curl -s -f -o /dev/null " + Server().Url("/data.xml");
-    Measure(state, curlFigure, [&] { return std::system(command.c_str()) == 0; });
+    Measure(state, [&] { return std::system(command.c_str()) == 0; });
 }
 BENCHMARK(BM_Curl50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -91,19 +79,11 @@ BENCHMARK(BM_Curl50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (fetcherFigure.seconds > 0 && curlFigure.seconds > 0) {
-        const double ratio = fetcherFigure.PerSecond() / curlFigure.PerSecond();
-        std::printf(
-            "GetPage %.0f MB/s, curl %.0f MB/s: %.2f of curl's throughput (target at least 0.50) %s\n",
-            fetcherFigure.PerSecond() / 1e6, curlFigure.PerSecond() / 1e6, ratio,
-            ratio >= 0.5 ? "met" : "MISSED");
-        return ratio >= 0.5 ? 0 : 2;
-    }
-    return 0;
+    return SpeedGoal::Run(argc, argv, [](const SpeedGoal::Figures& figures, SpeedGoal::Goals& goals) {
+        const auto fetcher = figures.RealSeconds("BM_GetPage50MB");
+        const auto curl = figures.RealSeconds("BM_Curl50MB");
+        goals.Check("GetPage's throughput against curl's",
+                    fetcher && curl && *fetcher > 0 ? std::optional(*curl / *fetcher) : std::nullopt,
+                    SpeedGoal::Bound::AtLeast, 0.5, "x");
+    });
 }

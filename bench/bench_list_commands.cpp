@@ -1,10 +1,11 @@
 // The list's commands on a full list of 20,000 rows, in the window itself on
 // the offscreen platform: a header click (sort plus the model's and views'
 // work on the layout change, no painting) and the ID join with a message pump
-// before every row. Aims: a click under 50 ms, a join under 0.5 s.
+// before every row, each with a goal.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "LabeledEdit.h"
 #include "Lcg.h"
 #include "ListView.h"
+#include "SpeedGoal.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
 
@@ -118,6 +120,11 @@ BENCHMARK_CAPTURE(BM_JoinSelectedIds, half_selected_scattered_by_a_sort, Selecti
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JoinSelectedIds, every_other_row, Selection::EveryOther)->Unit(benchmark::kMillisecond);
 
+std::optional<double> Milliseconds(std::optional<double> seconds)
+{
+    return seconds ? std::optional(*seconds * 1e3) : std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,10 +132,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return SpeedGoal::Run(argc, argv, [](const SpeedGoal::Figures& figures, SpeedGoal::Goals& goals) {
+        for (const char* click :
+             {"price", "id", "item_name", "price_all_selected", "price_half_selected_scattered"})
+            goals.Check(std::string("header click, ") + click,
+                        Milliseconds(figures.CpuSeconds(std::string("BM_HeaderClick/") + click)),
+                        SpeedGoal::Bound::AtMost, 50, " ms");
+        for (const char* join : {"all_selected", "half_selected_scattered_by_a_sort", "every_other_row"})
+            goals.Check(std::string("ID join, ") + join,
+                        Milliseconds(figures.CpuSeconds(std::string("BM_JoinSelectedIds/") + join)),
+                        SpeedGoal::Bound::AtMost, 500, " ms");
+    });
 }

@@ -264,11 +264,17 @@ void CookieStore::Erase(Cookies::iterator held)
 
 bool CookieStore::Store2(std::string_view setCookie2, const Origin& origin, const std::function<bool()>& goOn)
 {
-    // Commas inside quoted values do not separate cookies.
+    // Commas inside quoted values do not separate cookies; within quotes a
+    // backslash makes the next byte, a quote too, part of the value, as
+    // Unquoted reads it.
     bool quoted = false;
     std::size_t start = 0;
     std::size_t sinceCheck = 0;
     for (std::size_t i = 0; i <= setCookie2.size(); ++i) {
+        if (quoted && i + 1 < setCookie2.size() && setCookie2[i] == '\\') {
+            ++i;
+            continue;
+        }
         if (i < setCookie2.size() && setCookie2[i] == '"')
             quoted = !quoted;
         if (i == setCookie2.size() || (setCookie2[i] == ',' && !quoted)) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
-// Time limits of one page fetch. When one runs out the fetch fails like any
-// other failure. The body has no overall limit: a slow but live server may take
-// as long as it needs, as long as data keeps arriving.
+// Time limits of one page fetch, and the most one body may hold. When one runs
+// out the fetch fails like any other failure. The body has no overall time
+// limit: a slow but live server may take as long as it needs, as long as data
+// keeps arriving.
 struct HttpLimits
 {
     // Name resolution and the TCP connection together, per connection.
@@ -15,4 +17,8 @@ struct HttpLimits
     // counted from the request sent: a server that trickles its header a byte
     // at a time cannot hold the fetch forever.
     std::chrono::milliseconds header{30'000};
+    // Bytes of the final answer's body. A real catalogue is about a megabyte;
+    // without a cap an endless body would be held until memory runs out. A
+    // Content-Length above it fails before any byte of the body is read.
+    std::uint64_t body = std::uint64_t{512} << 20;
 };

@@ -1,6 +1,7 @@
 #include "MyHttp.h"
 
 #include "CookieStore.h"
+#include "FetchReasons.h"
 #include "FetchRegistration.h"
 #include "HttpAddress.h"
 #include "PageFetch.h"
@@ -27,6 +28,17 @@ void DestroyLater(std::shared_ptr<boost::asio::io_context> io) noexcept
     }
 }
 
+// The texts of "out of memory" and "internal error" fit any string's own
+// storage: writing them allocates nothing, so they can be written when
+// allocating is what failed.
+void Failed(FetchError& error, FetchReason reason)
+{
+    const auto [failure, text] = Describe(reason);
+    error.failure = failure;
+    error.text.clear();
+    error.text.append(text);
+}
+
 } // namespace
 
 TMyHttp::TMyHttp(CookieStore* cookies) : TMyHttp(cookies, DefaultLimits()) {}
@@ -44,7 +56,7 @@ std::string TMyHttp::GetPage(std::string_view address) noexcept
     try {
         const auto parsed = HttpAddress::Parse(address);
         if (!parsed || !parsed->IsHttp()) {
-            lastError_ = {FetchFailure::BadAddress, parsed ? "not an http address" : "bad address"};
+            Failed(lastError_, parsed ? FetchReason::NotHttp : FetchReason::BadAddress);
             return {};
         }
 
@@ -64,22 +76,14 @@ std::string TMyHttp::GetPage(std::string_view address) noexcept
             return std::move(*body);
         // Stopped before it came to an end of its own.
         if (lastError_.failure == FetchFailure::None)
-            lastError_ = {FetchFailure::Cancelled, "cancelled"};
+            Failed(lastError_, FetchReason::Cancelled);
         return {};
     } catch (const std::bad_alloc&) {
-        Failed("out of memory");
+        Failed(lastError_, FetchReason::OutOfMemory);
     } catch (...) {
-        Failed("internal error");
+        Failed(lastError_, FetchReason::InternalError);
     }
     return {};
-}
-
-void TMyHttp::Failed(const char* text) noexcept
-{
-    lastError_.failure = FetchFailure::Other;
-    // Short enough for any string's own storage: assigning allocates nothing.
-    lastError_.text.clear();
-    lastError_.text.append(text);
 }
 
 HttpLimits TMyHttp::DefaultLimits()

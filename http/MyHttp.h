@@ -42,8 +42,6 @@ public:
     static void SetDefaultLimits(const HttpLimits& limits);
 
 private:
-    void Failed(const char* text) noexcept;
-
     std::unique_ptr<CookieStore> ownCookies_;
     CookieStore* cookies_;
     HttpLimits limits_;

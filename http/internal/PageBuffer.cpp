@@ -26,8 +26,12 @@ void PageBuffer::Append(const char* data, std::size_t size)
 {
     size_ += size;
     while (size > 0) {
-        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity())
-            blocks_.push_back(Reserved(std::clamp(size_, kFirstBlock, kLargestBlock)));
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            const std::size_t held = size_ - size;
+            const std::size_t allowed = limit_ > held ? limit_ - held : 0;
+            const std::size_t room = std::min(std::clamp(size_, kFirstBlock, kLargestBlock), allowed);
+            blocks_.push_back(Reserved(std::max(room, size)));
+        }
         std::string& block = blocks_.back();
         const std::size_t taken = std::min(size, block.capacity() - block.size());
         block.append(data, taken);

@@ -11,6 +11,9 @@
 class PageBuffer final
 {
 public:
+    // The most the body will be allowed to hold: no block gets room beyond it.
+    // Keeping to it is the parser's business.
+    void SetLimit(std::size_t limit) { limit_ = limit; }
     void Append(const char* data, std::size_t size);
     std::size_t Size() const { return size_; }
     // The whole body as one text; the buffer is empty afterwards.
@@ -19,4 +22,5 @@ public:
 private:
     std::vector<std::string> blocks_;
     std::size_t size_ = 0;
+    std::size_t limit_ = static_cast<std::size_t>(-1);
 };

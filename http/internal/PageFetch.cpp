@@ -9,7 +9,6 @@
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <concepts>
 #include <functional>
@@ -28,12 +27,9 @@ namespace {
 // The 15th redirect answer of one fetch ends it, so at most 14 are followed.
 constexpr int kRedirectLimit = 15;
 // Status line and header lines of one answer; also bounds what a Set-Cookie can
-// make the cookie store hold.
+// make the cookie store hold. A chunk line and the trailer section have limits
+// of their own (AnswerFraming), the kept body HttpLimits::body.
 constexpr std::uint32_t kHeaderBytes = 256 * 1024;
-// Beast bounds neither a chunk line nor the trailer section: both get limits
-// of the header block's order. The body itself has none.
-constexpr std::size_t kChunkLineBytes = 256 * 1024;
-constexpr std::size_t kTrailerBytes = 256 * 1024;
 // A header that sets cookies is looked at for a cancel and its time limit
 // between its Set-Cookie lines every so many lines.
 constexpr std::size_t kCookieLinesBetweenChecks = 64;
@@ -42,27 +38,9 @@ constexpr std::size_t kReadSize = 256 * 1024;
 constexpr const char* kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 2.0.50727; MAXTHON 2.0)";
 
-// "HTTP/1.1 200" and its line end: a status line whose code ends the line.
-constexpr std::size_t kBareStatusLine = 14;
-constexpr std::size_t kBareStatusCodeEnd = 12;
-
 std::string_view View(boost::beast::string_view text)
 {
     return {text.data(), text.size()};
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "HTTP/d.d ddd" right before CRLF: the code is readable (the number after
-// the first blank), only the blank before the empty reason is missing.
-bool IsBareStatusLine(std::string_view start)
-{
-    return start.size() >= kBareStatusLine && start.starts_with("HTTP/") && IsDigit(start[5]) &&
-           start[6] == '.' && IsDigit(start[7]) && start[8] == ' ' && IsDigit(start[9]) &&
-           IsDigit(start[10]) && IsDigit(start[11]) && start.substr(kBareStatusCodeEnd, 2) == "\r\n";
 }
 
 // Short English words for a failed connection, the same on every platform
@@ -86,33 +64,26 @@ std::string ConnectionText(const error_code& error)
     return error.message();
 }
 
-// The quotes of a chunk line's extensions close within the line. Beast reads
-// a quoted extension value across the line end, to the end of what has
-// arrived, and would wait for the quote to close.
-bool QuotesCloseInLine(std::string_view line)
+// The parser's own errors that have a reason of their own.
+std::optional<FetchReason> ParseReason(const error_code& error)
 {
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (!quoted) {
-            quoted = line[i] == '"';
-        } else if (line[i] == '\\') {
-            ++i;
-            if (i == line.size())
-                return false;
-        } else if (line[i] == '"') {
-            quoted = false;
-        }
-    }
-    return !quoted;
-}
-
-std::string LookupText(const error_code& error)
-{
-    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again)
-        return "host not found";
-    if (error == asio::error::no_data)
-        return "host has no address";
-    return "name lookup failed: " + error.message();
+    if (error == http::error::bad_version || error == http::error::bad_status ||
+        error == http::error::bad_reason)
+        return FetchReason::UnreadableStatusLine;
+    if (error == http::error::bad_field || error == http::error::bad_value ||
+        error == http::error::bad_obs_fold || error == http::error::bad_line_ending)
+        return FetchReason::MalformedHeaderLine;
+    if (error == http::error::bad_content_length)
+        return FetchReason::BadContentLength;
+    if (error == http::error::bad_transfer_encoding)
+        return FetchReason::BadTransferEncoding;
+    if (error == http::error::bad_chunk || error == http::error::bad_chunk_extension)
+        return FetchReason::BadChunk;
+    if (error == http::error::partial_message)
+        return FetchReason::AnswerCutShort;
+    if (error == http::error::body_limit)
+        return FetchReason::BodyTooLarge;
+    return std::nullopt;
 }
 
 } // namespace
@@ -123,8 +94,8 @@ PageFetch::PageFetch(asio::io_context& io, CookieStore& cookies, const HttpLimit
     // A chunk line that arrives whole in one read is seen here; one that
     // arrives in pieces is also bounded while it waits for its end.
     chunkHeader_ = [this](std::uint64_t, beast::string_view extensions, error_code& error) {
-        if (extensions.size() > kChunkLineBytes) {
-            chunkLineTooLong_ = true;
+        if (extensions.size() > AnswerFraming::kChunkLineBytes) {
+            answer_.overrun = FetchReason::ChunkLineTooLong;
             error = http::error::bad_chunk_extension;
         }
     };
@@ -141,6 +112,10 @@ std::optional<std::string> PageFetch::Run(const HttpAddress& address)
     Connect();
     io_.run();
     Settle();
+    // A failed body goes now, not with the fetch.
+    parser_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     return std::move(result_);
 }
 
@@ -179,11 +154,12 @@ template <class Step> auto PageFetch::SocketStep(Step step)
     };
 }
 
+// Resolve, then connect, both within the connect time limit.
 void PageFetch::Connect()
 {
     // Also catches a redirect to another scheme, https among them.
     if (!address_.IsHttp())
-        return Fail(FetchFailure::RedirectLimit, "redirect to an address that is not http");
+        return Fail(FetchReason::RedirectNotHttp);
     // The system's lookup cannot be interrupted, so its time limit stops the
     // whole context rather than waiting for the resolver to give up.
     connectTimer_.expires_after(limits_.connect);
@@ -194,9 +170,7 @@ void PageFetch::Connect()
         // to turn it into an abort, so only the phase tells that it lost.
         if (error || settling_ || !connecting_)
             return;
-        if (resolving_)
-            return Fail(FetchFailure::NameLookup, "name lookup time limit");
-        Fail(FetchFailure::Connect, "connect time limit");
+        Fail(resolving_ ? FetchReason::LookupTimeLimit : FetchReason::ConnectTimeLimit);
     });
     resolving_ = true;
     resolver_.async_resolve(address_.HostToResolve(), std::to_string(address_.port),
@@ -210,8 +184,12 @@ void PageFetch::Connect()
 
 void PageFetch::OnResolved(const error_code& error, const tcp::resolver::results_type& endpoints)
 {
+    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again)
+        return Fail(FetchReason::HostNotFound);
+    if (error == asio::error::no_data)
+        return Fail(FetchReason::HostWithoutAddress);
     if (error)
-        return Fail(FetchFailure::NameLookup, LookupText(error));
+        return Fail(FetchFailure::NameLookup, "name lookup failed: " + error.message());
     stream_.emplace(io_);
     stream_->async_connect(endpoints,
                            SocketStep([this](const error_code& connectError, const tcp::endpoint&) {
@@ -230,11 +208,11 @@ void PageFetch::OnConnected(const error_code& error)
     try {
         BuildRequest();
     } catch (const std::bad_alloc&) {
-        return Fail(FetchFailure::Other, "out of memory");
+        return Fail(FetchReason::OutOfMemory);
     } catch (const std::exception&) {
         // Beast holds a field's length in 16 bits: a host name that a
         // redirect made that long cannot be sent.
-        return Fail(FetchFailure::BadAddress, "address too long to send");
+        return Fail(FetchReason::AddressTooLong);
     }
 
     stream_->expires_after(limits_.idle);
@@ -267,27 +245,25 @@ void PageFetch::BuildRequest()
 void PageFetch::OnWritten(const error_code& error)
 {
     if (error == beast::error::timeout)
-        return Fail(FetchFailure::TimeLimit, "idle time limit");
+        return Fail(FetchReason::IdleTimeLimit);
     if (error)
         return Fail(FetchFailure::Connect, ConnectionText(error));
-    headerDeadline_ = asio::steady_timer::clock_type::now() + limits_.header;
-    answerArrived_ = false;
+    exchange_ = {.headerDeadline = Clock::now() + limits_.header};
     buffer_.clear();
-    NewParser();
+    NewAnswer();
     ReadMore();
 }
 
 void PageFetch::ReadMore()
 {
-    const auto now = asio::steady_timer::clock_type::now();
-    auto expiry = now + limits_.idle;
-    headerLimitNext_ = false;
-    if (!headerTaken_) {
+    auto expiry = Clock::now() + limits_.idle;
+    exchange_.headerLimitNext = false;
+    if (!answer_.headerTaken) {
         // Checked here too: a server that keeps sending never lets a read time out.
-        if (now >= headerDeadline_)
-            return Fail(FetchFailure::TimeLimit, "header time limit");
-        headerLimitNext_ = headerDeadline_ < expiry;
-        expiry = std::min(expiry, headerDeadline_);
+        if (HeaderTimeIsUp())
+            return Fail(FetchReason::HeaderTimeLimit);
+        exchange_.headerLimitNext = exchange_.headerDeadline < expiry;
+        expiry = std::min(expiry, exchange_.headerDeadline);
     }
     stream_->expires_at(expiry);
     stream_->async_read_some(
@@ -301,10 +277,10 @@ void PageFetch::OnRead(const error_code& error, std::size_t bytes)
     if (error == asio::error::eof) {
         // The end of the connection ends a body without length; anywhere else
         // the answer was cut short.
-        if (!answerArrived_)
-            return Fail(FetchFailure::Connect, "connection closed before an answer");
+        if (!exchange_.answerArrived)
+            return Fail(FetchReason::ClosedBeforeAnswer);
         if (!parser_->got_some())
-            return Fail(FetchFailure::Framing, "answer cut short");
+            return Fail(FetchReason::AnswerCutShort);
         error_code parseError;
         parser_->put_eof(parseError);
         if (parseError)
@@ -312,31 +288,44 @@ void PageFetch::OnRead(const error_code& error, std::size_t bytes)
         return Parse();
     }
     if (error == beast::error::timeout)
-        return Fail(FetchFailure::TimeLimit, headerLimitNext_ ? "header time limit" : "idle time limit");
+        return Fail(exchange_.headerLimitNext ? FetchReason::HeaderTimeLimit : FetchReason::IdleTimeLimit);
     if (error)
-        return Fail(answerArrived_ ? FetchFailure::Framing : FetchFailure::Connect, ConnectionText(error));
-    answerArrived_ = true;
+        return Fail(exchange_.answerArrived ? FetchFailure::Framing : FetchFailure::Connect,
+                    ConnectionText(error));
+    exchange_.answerArrived = true;
     buffer_.commit(bytes);
     Parse();
 }
 
+// What has arrived goes to the parser in the answer's order: its status line
+// looked at first, its header taken once whole (interim answers one after
+// another), then its body until done. Between the parser's steps the fetch
+// looks at the bytes the parser waits on.
 void PageFetch::Parse()
 {
     for (;;) {
-        if (!headerTaken_ && !HeaderPhaseGoesOn())
-            return;
-        if (parser_->is_header_done() && !headerTaken_) {
-            if (!TakeHeader())
+        if (!answer_.headerTaken) {
+            // Interim answers already in the buffer are taken without a read
+            // in between, so a cancel from outside (which stops the context,
+            // but cannot interrupt a running step) and the header's time are
+            // looked at before each of them.
+            if (io_.stopped())
                 return;
-            continue;
+            if (HeaderTimeIsUp())
+                return Fail(FetchReason::HeaderTimeLimit);
+            if (parser_->is_header_done()) {
+                if (!TakeHeader())
+                    return;
+                continue;
+            }
         }
         if (parser_->is_done())
             return Succeed(parser_->get().body().Take());
-        if (!statusLineChecked_) {
+        if (!answer_.statusLineChecked) {
             // The parser must see the start line only once it is in its final form.
-            if (!RepairStatusLine())
+            if (!CheckStatusLine())
                 return;
-            if (!statusLineChecked_)
+            if (!answer_.statusLineChecked)
                 return ReadMore();
         }
         if (buffer_.size() == 0)
@@ -345,84 +334,31 @@ void PageFetch::Parse()
         error_code error;
         const std::size_t used = Put(buffer_.data(), error);
         buffer_.consume(used);
-        if (used > 0) {
-            framingScanned_ = 0;
-            framingLineEnd_.reset();
-        }
+        if (used > 0)
+            answer_.chunkScan = {};
         if (error && error != http::error::need_more)
             return FailAnswer(error);
         if (error == http::error::need_more ||
-            (used == 0 && !parser_->is_done() && (headerTaken_ || !parser_->is_header_done()))) {
-            if (headerTaken_ && parser_->chunked() && !ChunkFramingWithinLimits())
+            (used == 0 && !parser_->is_done() && (answer_.headerTaken || !parser_->is_header_done()))) {
+            if (answer_.headerTaken && parser_->chunked() && !ChunkFramingWithinLimits())
                 return;
             return ReadMore();
         }
     }
 }
 
-// The parser has the header of a chunked answer and waits for more: the
-// buffer holds one chunk line not yet ended, or the last chunk's line and a
-// trailer section not yet ended, each after the line end of the chunk before.
-// Only what arrived since the last look is searched, so a line that trickles
-// in costs no more than one that comes at once.
-bool PageFetch::ChunkFramingWithinLimits()
+void PageFetch::NewAnswer()
 {
-    const auto bytes = buffer_.data();
-    const std::string_view pending(static_cast<const char*>(bytes.data()), bytes.size());
-    const std::size_t lineStart = pending.starts_with("\r\n") ? 2 : 0;
-    if (!framingLineEnd_) {
-        const std::size_t from = std::max(lineStart, framingScanned_ > 0 ? framingScanned_ - 1 : 0);
-        const auto end = pending.find("\r\n", from);
-        if (end == std::string_view::npos) {
-            framingScanned_ = pending.size();
-            if (pending.size() - lineStart > kChunkLineBytes) {
-                Fail(FetchFailure::HeaderTooLarge, "chunk line too long");
-                return false;
-            }
-            return true;
-        }
-        framingLineEnd_ = end;
-        if (!QuotesCloseInLine(pending.substr(lineStart, end - lineStart))) {
-            Fail(FetchFailure::Framing, "bad chunk");
-            return false;
-        }
-    }
-    // A whole chunk line, and the parser still waits: the last chunk's, whose
-    // trailer section has not ended yet.
-    if (pending.size() - (*framingLineEnd_ + 2) > kTrailerBytes) {
-        Fail(FetchFailure::HeaderTooLarge, "trailer too large");
-        return false;
-    }
-    return true;
-}
-
-// Interim answers already in the buffer are taken one after another without
-// a read in between, so the header's time limit and a cancel from outside
-// (which stops the context, but cannot interrupt a running step) are looked at
-// before each of them too.
-bool PageFetch::HeaderPhaseGoesOn()
-{
-    if (io_.stopped())
-        return false;
-    if (asio::steady_timer::clock_type::now() >= headerDeadline_) {
-        Fail(FetchFailure::TimeLimit, "header time limit");
-        return false;
-    }
-    return true;
-}
-
-std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
-{
-    try {
-        return parser_->put(bytes, error);
-    } catch (const std::length_error&) {
-        // Beast keeps a header line's size in 16 bits and throws beyond that,
-        // well below the limit on the whole header; a trailer line too.
-        if (headerTaken_)
-            trailerTooLarge_ = true;
-        error = http::error::header_limit;
-        return 0;
-    }
+    answer_ = {};
+    parser_.emplace();
+    parser_->header_limit(kHeaderBytes);
+    // The body's cap applies once the header shows the answer is the one kept:
+    // a redirect's or a failing answer's length must not fail the fetch for the
+    // wrong reason. PageBody keeps what arrives, not what is announced. (Beast
+    // 1.74 compares the length with an empty limit as if it were zero, so
+    // "none" has to be spelt as the largest value.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser_->on_chunk_header(chunkHeader_);
 }
 
 // Beast insists on the blank between the status code and the reason, even
@@ -431,31 +367,20 @@ std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
 // buffer; the parser takes a start line on its own. The buffer starts with the
 // answer's first line here: earlier answers (interim ones) have been consumed
 // whole, and a redirect starts on a fresh connection.
-bool PageFetch::RepairStatusLine()
+bool PageFetch::CheckStatusLine()
 {
-    const auto bytes = buffer_.data();
-    std::string_view start(static_cast<const char*>(bytes.data()), bytes.size());
-    // One empty line before a status line is passed over, as a reader of a
-    // start line should: some servers end an interim answer with one line end
-    // too many.
-    if (!emptyLineSkipped_) {
-        if (start == "\r")
-            return true;
-        if (start.starts_with("\r\n")) {
-            emptyLineSkipped_ = true;
-            buffer_.consume(2);
-            start.remove_prefix(2);
-        }
+    using Kind = AnswerFraming::StatusLineStart::Kind;
+    const auto start = AnswerFraming::ReadStatusLineStart(Pending(), answer_.emptyLinePassed);
+    if (start.emptyLine > 0) {
+        answer_.emptyLinePassed = true;
+        buffer_.consume(start.emptyLine);
     }
-    if (start.size() < kBareStatusLine && start.find("\r\n") == std::string_view::npos)
+    if (start.kind == Kind::NeedMore)
         return true;
-    statusLineChecked_ = true;
-    if (!IsBareStatusLine(start))
+    answer_.statusLineChecked = true;
+    if (start.kind == Kind::AsItStands)
         return true;
-    std::array<char, kBareStatusLine + 1> repaired{};
-    const auto code = start.substr(0, kBareStatusCodeEnd);
-    std::copy(code.begin(), code.end(), repaired.begin());
-    std::copy_n(" \r\n", 3, repaired.begin() + kBareStatusCodeEnd);
+    const auto repaired = AnswerFraming::RepairedStatusLine(Pending());
     error_code error;
     const std::size_t used = Put(asio::buffer(repaired), error);
     if (error && error != http::error::need_more) {
@@ -463,16 +388,15 @@ bool PageFetch::RepairStatusLine()
         return false;
     }
     if (used != repaired.size()) {
-        Fail(FetchFailure::Framing, "unreadable status line");
+        Fail(FetchReason::UnreadableStatusLine);
         return false;
     }
-    buffer_.consume(kBareStatusLine);
+    buffer_.consume(AnswerFraming::kBareStatusLine);
     return true;
 }
 
 bool PageFetch::TakeHeader()
 {
-    headerTaken_ = true;
     const auto& answer = parser_->get();
     const unsigned status = answer.result_int();
 
@@ -485,7 +409,7 @@ bool PageFetch::TakeHeader()
             Fail(FetchFailure::Status, "HTTP status 101");
             return false;
         }
-        NewParser();
+        NewAnswer();
         return true;
     }
     if (!StoreCookies())
@@ -499,7 +423,17 @@ bool PageFetch::TakeHeader()
         Fail(FetchFailure::Status, "HTTP status " + std::to_string(status));
         return false;
     }
+    // The one body that is kept: refused at once when it announces more than
+    // it may hold, ended as soon as it grows past that otherwise.
+    if (const auto length = parser_->content_length(); length && *length > limits_.body) {
+        Fail(FetchReason::BodyTooLarge);
+        return false;
+    }
+    parser_->body_limit(limits_.body);
+    parser_->get().body().SetLimit(static_cast<std::size_t>(
+        std::min<std::uint64_t>(limits_.body, std::numeric_limits<std::size_t>::max())));
     parser_->eager(true);
+    answer_.headerTaken = true;
     return true;
 }
 
@@ -514,12 +448,10 @@ bool PageFetch::StoreCookies()
     // A header may hold tens of thousands of cookies, one Set-Cookie2 line
     // thousands: a cancel and the header's time limit are looked at within
     // lines as well as between them.
-    const auto goOn = [this] {
-        return !io_.stopped() && asio::steady_timer::clock_type::now() < headerDeadline_;
-    };
+    const auto goOn = [this] { return !io_.stopped() && !HeaderTimeIsUp(); };
     const auto stopped = [this] {
         if (!io_.stopped())
-            Fail(FetchFailure::TimeLimit, "header time limit");
+            Fail(FetchReason::HeaderTimeLimit);
         return false;
     };
     // The host lowered and the default path worked out once for all cookies.
@@ -541,38 +473,73 @@ bool PageFetch::StoreCookies()
 void PageFetch::Redirect(std::string_view location)
 {
     if (++redirects_ >= kRedirectLimit)
-        return Fail(FetchFailure::RedirectLimit, "too many redirects");
+        return Fail(FetchReason::TooManyRedirects);
     auto next = address_.Follow(location);
     if (!next)
-        return Fail(FetchFailure::RedirectLimit, "unusable redirect location");
+        return Fail(FetchReason::UnusableLocation);
     address_ = std::move(*next);
     // The redirect's body is dropped together with its connection.
     stream_->close();
     Connect();
 }
 
-void PageFetch::NewParser()
+// The parser has the header of a chunked answer and waits for more.
+bool PageFetch::ChunkFramingWithinLimits()
 {
-    parser_.emplace();
-    parser_->header_limit(kHeaderBytes);
-    // No size limit of our own; PageBody keeps what arrives, not what is
-    // announced. (Beast 1.74 compares the length with an empty limit as if it
-    // were zero, so "none" has to be spelt as the largest value.)
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    parser_->on_chunk_header(chunkHeader_);
-    headerTaken_ = false;
-    statusLineChecked_ = false;
-    emptyLineSkipped_ = false;
-    chunkLineTooLong_ = false;
-    trailerTooLarge_ = false;
-    framingScanned_ = 0;
-    framingLineEnd_.reset();
+    using enum AnswerFraming::ChunkFraming;
+    switch (answer_.chunkScan.Check(Pending())) {
+    case WithinLimits:
+        return true;
+    case LineTooLong:
+        Fail(FetchReason::ChunkLineTooLong);
+        break;
+    case UnclosedQuote:
+        Fail(FetchReason::BadChunk);
+        break;
+    case TrailerTooLarge:
+        Fail(FetchReason::TrailerTooLarge);
+        break;
+    }
+    return false;
+}
+
+std::size_t PageFetch::Put(asio::const_buffer bytes, error_code& error)
+{
+    try {
+        return parser_->put(bytes, error);
+    } catch (const std::length_error&) {
+        // Beast keeps a header line's size in 16 bits and throws beyond that,
+        // well below the limit on the whole header; a trailer line too.
+        if (answer_.headerTaken)
+            answer_.overrun = FetchReason::TrailerTooLarge;
+        error = http::error::header_limit;
+        return 0;
+    }
+}
+
+std::string_view PageFetch::Pending() const
+{
+    const auto bytes = buffer_.data();
+    return {static_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The status line and header block of the answer under way have had their
+// time. Every step of the header's phase asks, however the bytes come.
+bool PageFetch::HeaderTimeIsUp() const
+{
+    return Clock::now() >= exchange_.headerDeadline;
 }
 
 void PageFetch::Succeed(std::string body)
 {
     result_ = std::move(body);
     End();
+}
+
+void PageFetch::Fail(FetchReason reason)
+{
+    const auto [failure, text] = Describe(reason);
+    Fail(failure, std::string(text));
 }
 
 void PageFetch::Fail(FetchFailure failure, std::string text)
@@ -583,30 +550,14 @@ void PageFetch::Fail(FetchFailure failure, std::string text)
 
 void PageFetch::FailAnswer(const error_code& error)
 {
-    if (chunkLineTooLong_)
-        return Fail(FetchFailure::HeaderTooLarge, "chunk line too long");
-    if (trailerTooLarge_)
-        return Fail(FetchFailure::HeaderTooLarge, "trailer too large");
+    if (answer_.overrun)
+        return Fail(*answer_.overrun);
+    // Beast counts a trailer section against what the header left of its limit.
     if (error == http::error::header_limit)
-        return Fail(FetchFailure::HeaderTooLarge, "header too large");
-    const char* text = nullptr;
-    if (error == http::error::bad_version || error == http::error::bad_status ||
-        error == http::error::bad_reason)
-        text = "unreadable status line";
-    else if (error == http::error::bad_field || error == http::error::bad_value ||
-             error == http::error::bad_obs_fold || error == http::error::bad_line_ending)
-        text = "malformed header line";
-    else if (error == http::error::bad_content_length)
-        text = "bad Content-Length";
-    else if (error == http::error::bad_transfer_encoding)
-        text = "bad Transfer-Encoding";
-    else if (error == http::error::bad_chunk || error == http::error::bad_chunk_extension)
-        text = "bad chunk";
-    else if (error == http::error::partial_message)
-        text = "answer cut short";
-    if (text == nullptr)
-        return Fail(FetchFailure::Framing, "malformed answer: " + error.message());
-    Fail(FetchFailure::Framing, text);
+        return Fail(answer_.headerTaken ? FetchReason::TrailerTooLarge : FetchReason::HeaderTooLarge);
+    if (const auto reason = ParseReason(error))
+        return Fail(*reason);
+    Fail(FetchFailure::Framing, "malformed answer: " + error.message());
 }
 
 void PageFetch::End()

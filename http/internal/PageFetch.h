@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AnswerFraming.h"
 #include "FetchFailure.h"
+#include "FetchReasons.h"
 #include "HttpAddress.h"
 #include "HttpLimits.h"
 #include "PageBody.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CookieStore;
 
@@ -47,7 +50,31 @@ public:
 
 private:
     using Parser = boost::beast::http::response_parser<PageBody>;
+    using Clock = boost::asio::steady_timer::clock_type;
 
+    // One request on its connection and the answers to it: set afresh once
+    // the request has gone out.
+    struct Exchange
+    {
+        Clock::time_point headerDeadline;
+        bool answerArrived = false; // any byte of an answer
+        // Whether the read in flight ends at the header time limit rather than the idle one.
+        bool headerLimitNext = false;
+    };
+
+    // What the fetch has learnt of one answer, interim answers included: a
+    // fresh one for each.
+    struct Answer
+    {
+        bool emptyLinePassed = false; // before the status line
+        bool statusLineChecked = false;
+        bool headerTaken = false; // the final answer's header, the body under way
+        // A limit of ours that made the parser's error: it says what failed.
+        std::optional<FetchReason> overrun;
+        AnswerFraming::ChunkFramingScan chunkScan;
+    };
+
+    // The steps, in the protocol's order.
     void Connect();
     void OnResolved(const boost::system::error_code& error,
                     const boost::asio::ip::tcp::resolver::results_type& endpoints);
@@ -58,19 +85,22 @@ private:
     void ReadMore();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void Parse();
-    bool HeaderPhaseGoesOn();
-    // False when a chunk line or the trailer section waiting for its end
-    // ended the fetch.
-    bool ChunkFramingWithinLimits();
-    std::size_t Put(boost::asio::const_buffer bytes, boost::system::error_code& error);
-    // False when the status line ended the fetch.
-    bool RepairStatusLine();
+
+    // The parts of an answer, as Parse meets them. Those that return false
+    // have ended the fetch, or found it stopped from outside.
+    void NewAnswer();
+    bool CheckStatusLine();
     bool TakeHeader();
-    // False when the fetch was stopped from outside meanwhile.
     bool StoreCookies();
     void Redirect(std::string_view location);
-    void NewParser();
+    bool ChunkFramingWithinLimits();
+    std::size_t Put(boost::asio::const_buffer bytes, boost::system::error_code& error);
+    std::string_view Pending() const;
+    bool HeaderTimeIsUp() const;
+
+    // The endings.
     void Succeed(std::string body);
+    void Fail(FetchReason reason);
     void Fail(FetchFailure failure, std::string text);
     void FailAnswer(const boost::system::error_code& error);
     void End();
@@ -90,19 +120,8 @@ private:
     bool connecting_ = false; // from the lookup's start to the connection made
     bool settling_ = false;
     int socketOperations_ = 0; // connects, writes and reads started and not yet come back
-    bool headerTaken_ = false;
-    bool statusLineChecked_ = false;
-    bool emptyLineSkipped_ = false; // before the current answer's status line
-    bool chunkLineTooLong_ = false;
-    bool trailerTooLarge_ = false;
-    // What ChunkFramingWithinLimits has searched of the bytes waiting in the
-    // buffer: how far without finding a line end, and where the line ends.
-    std::size_t framingScanned_ = 0;
-    std::optional<std::size_t> framingLineEnd_;
-    bool answerArrived_ = false; // any byte on the current connection
-    // Whether the read in flight ends at the header time limit rather than the idle one.
-    bool headerLimitNext_ = false;
-    boost::asio::steady_timer::time_point headerDeadline_;
+    Exchange exchange_;
+    Answer answer_;
 
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer connectTimer_;

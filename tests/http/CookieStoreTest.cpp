@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         Cookie2Case{"quoted max-age removes", R"(old=; Version="1"; Path="/"; Max-Age="0")", 80, "/", 80, ""},
         Cookie2Case{"escapes inside quotes", R"(a=1; Version="1"; Path="/a\"b")", 80, "/a\"b", 80,
                     "a=1; old=0"},
+        // The escaped quote neither closes the value nor hides the next cookie.
+        Cookie2Case{"escaped quote, then a second cookie", R"(a=1; Version="1"; Path="/x\"y", d=4; Path="/")",
+                    80, "/", 80, "old=0; d=4"},
         Cookie2Case{"value keeps its quotes", R"(a="x"; Version="1"; Path="/")", 80, "/", 80,
                     R"(old=0; a="x")"},
         Cookie2Case{"port list sent to its ports", R"(a=1; Version="1"; Path="/"; Port="8080,80")", 80, "/",

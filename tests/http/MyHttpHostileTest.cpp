@@ -1,5 +1,6 @@
-#include <cctype>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "AllocationWatch.h"
+#include "AnswerTexts.h"
+#include "CaseName.h"
 #include "CookieStore.h"
 #include "HostileAnswers.h"
 #include "LoopbackServer.h"
@@ -29,58 +32,12 @@ constexpr std::size_t kAllocationBound = 1u << 20;
 // and the read buffer stay far below.
 constexpr std::size_t kPeakBound = 64u << 20;
 
-std::string Ok(std::string_view body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           std::string(body);
-}
-
-std::string Chunked(std::string_view chunks)
-{
-    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(chunks);
-}
-
 std::string HeaderLines(std::size_t count)
 {
     std::string lines;
     for (std::size_t i = 0; i < count; ++i)
         lines += "X-Line-" + std::to_string(i) + ": filler\r\n";
     return lines;
-}
-
-// Five lines of 6,000 cookies: about 240 KB, a header just within its size limit.
-std::string CookieFlood(std::string_view prefix, bool newNames)
-{
-    return CookieLines(prefix, 5, 6000, newNames);
-}
-
-// Each of `count` interim answers carries a CookieFlood, with new names in
-// each when `newNames`.
-std::string FloodedInterimAnswers(int count, bool newNames)
-{
-    std::string answers;
-    for (int i = 0; i < count; ++i)
-        answers += "HTTP/1.1 100 Continue\r\n" +
-                   CookieFlood(newNames ? std::string(1, static_cast<char>('a' + i)) : "a", newNames) +
-                   "\r\n";
-    return answers;
-}
-
-// A chain of 14 relative redirects, each one's location `segment` bytes long
-// and ending in a folder, so the path grows by that much every time; each
-// answer sets `lines` lines of 6,000 new cookies without a path of their own.
-std::vector<Answer> LongPathCookieChain(std::size_t segment, int lines, const std::string& final)
-{
-    std::vector<Answer> chain;
-    for (int i = 0; i < 14; ++i) {
-        const std::string folder(segment, static_cast<char>('a' + i));
-        chain.push_back(
-            Answer::Raw("HTTP/1.1 302 Found\r\nLocation: " + folder + "/next\r\n" +
-                        CookieLines(std::string(1, static_cast<char>('A' + i)), lines, 6000, true) +
-                        "Content-Length: 0\r\n\r\n"));
-    }
-    chain.push_back(Answer::Raw(final));
-    return chain;
 }
 
 // About `bytes` of interim answers, half of them with a bare status line.
@@ -125,7 +82,7 @@ struct HostileCase
 std::vector<HostileCase> Cases()
 {
     using enum FetchFailure;
-    const std::string okAnswer = Ok("ok");
+    const std::string okAnswer = OkText("ok");
     std::vector<HostileCase> cases;
     const auto add = [&](std::string name, std::vector<Answer> answers, Outcome outcome,
                          std::size_t cookies = 0) {
@@ -189,63 +146,57 @@ std::vector<HostileCase> Cases()
     // long path.
     add("long relative-redirect path with a cookie flood", LongPathCookieChain(10'000, 1, okAnswer),
         Gives("ok"), CookieStore::kMaxPerDomain);
-    {
-        // 80 KB of cookies for the next request, more than one field holds: it
-        // goes out with as many as fit.
-        std::string cookies;
-        for (int i = 0; i < 20; ++i)
-            cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(4000, 'v') + "; Path=/\r\n";
-        add("20 cookies of 4 KB over a redirect",
-            {Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"),
-             Answer::Raw(okAnswer)},
-            Gives("ok"), 20);
-    }
+    // 80 KB of cookies for the next request, more than one field holds: it
+    // goes out with as many as fit.
+    add("20 cookies of 4 KB over a redirect", BigCookiesOverARedirect(), Gives("ok"), 20);
     add("quoted Set-Cookie2 attributes",
         {Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie2: a=1; Version=\"1\"; Path=\"/\"; Max-Age=\"0\", "
                      "b=2; Version=\"1\"; Domain=\".0.0.1\", c=3; Version=\"1\"; Path=\"/x\"; Port=\"1\", "
                      "d=4; Version=\"1\"; Path=\"/d\"\r\nContent-Length: 2\r\n\r\nok")},
         Gives("ok"), 1);
 
-    add("chunk size not a number", {Answer::Raw(Chunked("zz\r\nhello\r\n0\r\n\r\n"))},
+    add("chunk size not a number", {Answer::Raw(ChunkedText("zz\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
-    add("negative chunk size", {Answer::Raw(Chunked("-5\r\nhello\r\n0\r\n\r\n"))},
+    add("negative chunk size", {Answer::Raw(ChunkedText("-5\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
-    add("overflowing chunk size", {Answer::Raw(Chunked("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))},
+    add("overflowing chunk size", {Answer::Raw(ChunkedText("1FFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n"))},
         Fails(Framing, "bad chunk"));
-    add("huge chunk size, little data", {Answer::Raw(Chunked("FFFFFFFFFF\r\nhello\r\n"))},
+    add("huge chunk size, little data", {Answer::Raw(ChunkedText("FFFFFFF\r\nhello\r\n"))},
         Fails(Framing, "answer cut short"));
     // A chunk line and the trailer section have limits of their own, like the
     // header block; the body still has none.
-    add("endless chunk line", {Endless(Chunked("5;"), "x", 64)},
-        Fails(HeaderTooLarge, "chunk line too long"));
-    add("endless chunk line after a chunk", {Endless(Chunked("5\r\nhello\r\n5;ext="), "y", 64)},
-        Fails(HeaderTooLarge, "chunk line too long"));
-    add("endless trailer", {Endless(Chunked("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n", 64)},
-        Fails(HeaderTooLarge, "trailer too large"));
+    add("endless chunk line", {Endless(ChunkedText("5;"), "x", 64)},
+        Fails(ChunkFramingTooLarge, "chunk line too long"));
+    add("endless chunk line after a chunk", {Endless(ChunkedText("5\r\nhello\r\n5;ext="), "y", 64)},
+        Fails(ChunkFramingTooLarge, "chunk line too long"));
+    add("endless trailer", {Endless(ChunkedText("5\r\nhello\r\n0\r\n"), "X-Trailer: filler\r\n", 64)},
+        Fails(ChunkFramingTooLarge, "trailer too large"));
     add("trailer line of 70 KB",
-        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Long: " + std::string(70'000, 't') + "\r\n\r\n"))},
-        Fails(HeaderTooLarge, "trailer too large"));
+        {Answer::Raw(ChunkedText("5\r\nhello\r\n0\r\nX-Long: " + std::string(70'000, 't') + "\r\n\r\n"))},
+        Fails(ChunkFramingTooLarge, "trailer too large"));
     add("unbalanced quote in a chunk extension",
-        {Answer::Raw(Chunked("5;a=\"b\r\nhello\r\n0\r\n\r\n")).EndWith(Ending::Hold)},
+        {Answer::Raw(ChunkedText("5;a=\"b\r\nhello\r\n0\r\n\r\n")).EndWith(Ending::Hold)},
         Fails(Framing, "bad chunk"));
     add("unbalanced quote in the last chunk's extension",
-        {Answer::Raw(Chunked("5\r\nhello\r\n0;a=\"b\r\n\r\n")).EndWith(Ending::Hold)},
+        {Answer::Raw(ChunkedText("5\r\nhello\r\n0;a=\"b\r\n\r\n")).EndWith(Ending::Hold)},
         Fails(Framing, "bad chunk"));
     add("quoted chunk extensions are legal",
-        {Answer::Raw(Chunked("5;a=\"b;\\\"c\"\r\nhello\r\n0;d=\"\"\r\n\r\n")).EndWith(Ending::Hold)},
+        {Answer::Raw(ChunkedText("5;a=\"b;\\\"c\"\r\nhello\r\n0;d=\"\"\r\n\r\n")).EndWith(Ending::Hold)},
         Gives("hello"));
     // Line ends split between reads, quotes and trailers arriving in pieces.
     add("chunk lines and trailer a byte at a time",
         {Answer::Trickle(
-            Chunked("5;a=\"x\\\"\"\r\nhello\r\n3;b\r\n!!!\r\n0;c=\"\"\r\nX-T: 1\r\nX-U: 2\r\n\r\n"), 2ms)},
+            ChunkedText("5;a=\"x\\\"\"\r\nhello\r\n3;b\r\n!!!\r\n0;c=\"\"\r\nX-T: 1\r\nX-U: 2\r\n\r\n"),
+            2ms)},
         Gives("hello!!!"));
-    add("chunk extensions are legal", {Answer::Raw(Chunked("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
+    add("chunk extensions are legal", {Answer::Raw(ChunkedText("5;name=value;x\r\nhello\r\n0;end\r\n\r\n"))},
         Gives("hello"));
     add("trailers are legal",
-        {Answer::Raw(Chunked("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, Gives("hello"));
+        {Answer::Raw(ChunkedText("5\r\nhello\r\n0\r\nX-Checksum: 1\r\nX-Other: 2\r\n\r\n"))}, Gives("hello"));
 
-    add("content length of 10 GB, then close",
-        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n0123456789")},
+    // Below the body's cap, announced but never sent: nothing is reserved for it.
+    add("content length of 256 MB, then close",
+        {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n0123456789")},
         Fails(Framing, "answer cut short"));
     add("content length above 64 bits",
         {Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nabc")},
@@ -349,16 +300,91 @@ TEST_P(HostileServerTest, EndsWithinLimitsAndWithinMemory)
     EXPECT_EQ(cookies.Size(), GetParam().cookies);
 }
 
-std::string CaseName(const testing::TestParamInfo<HostileCase>& info)
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileServerTest, testing::ValuesIn(Cases()), CaseName<HostileCase>);
+
+struct BodyCapCase
 {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    std::string name;
+    Answer answer;
+    std::uint64_t cap;
+    Outcome outcome;
+};
+
+void PrintTo(const BodyCapCase& bodyCapCase, std::ostream* out)
+{
+    *out << bodyCapCase.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileServerTest, testing::ValuesIn(Cases()), CaseName);
+class BodyCapTest : public testing::TestWithParam<BodyCapCase>
+{
+};
+
+std::vector<BodyCapCase> BodyCapCases()
+{
+    using enum FetchFailure;
+    constexpr std::uint64_t kSmallCap = 16u << 20;
+    constexpr std::uint64_t kDefaultCap = HttpLimits{}.body;
+    constexpr std::size_t kExact = 1u << 20;
+    const std::string exact(kExact, 'b');
+    std::string exactChunks;
+    for (std::size_t sent = 0; sent < kExact; sent += 4096)
+        exactChunks += "1000\r\n" + exact.substr(sent, 4096) + "\r\n";
+    std::vector<BodyCapCase> cases;
+    const auto add = [&](std::string name, Answer answer, std::uint64_t cap, Outcome outcome) {
+        cases.push_back({std::move(name), std::move(answer), cap, std::move(outcome)});
+    };
+    add("endless chunked body", Endless(ChunkedText(""), "1000\r\n" + std::string(4096, 'c') + "\r\n", 64),
+        kSmallCap, Fails(BodyTooLarge, "body too large"));
+    add("endless body without a length", Endless("HTTP/1.1 200 OK\r\n\r\n", "x", 64), kSmallCap,
+        Fails(BodyTooLarge, "body too large"));
+    // Held open: only a refusal before the body ends it within the idle limit.
+    add("content length of 1 TB",
+        Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nabc").EndWith(Ending::Hold),
+        kDefaultCap, Fails(BodyTooLarge, "body too large"));
+    add("chunk size of 1 TB", Answer::Raw(ChunkedText("10000000000\r\nabc")).EndWith(Ending::Hold),
+        kDefaultCap, Fails(BodyTooLarge, "body too large"));
+    add("content length one beyond the cap", Answer::Raw(OkText(exact + "!")), kExact,
+        Fails(BodyTooLarge, "body too large"));
+    add("body without a length one beyond the cap", Answer::Raw("HTTP/1.1 200 OK\r\n\r\n" + exact + "!"),
+        kExact, Fails(BodyTooLarge, "body too large"));
+    add("chunks one beyond the cap", Answer::Raw(ChunkedText(exactChunks + "1\r\n!\r\n0\r\n\r\n")), kExact,
+        Fails(BodyTooLarge, "body too large"));
+    add("content length at the cap", Answer::Raw(OkText(exact)), kExact, Gives(exact));
+    add("body without a length at the cap", Answer::Raw("HTTP/1.1 200 OK\r\n\r\n" + exact), kExact,
+        Gives(exact));
+    add("chunks at the cap", Answer::Raw(ChunkedText(exactChunks + "0\r\n\r\n")), kExact, Gives(exact));
+    // The cap is the kept body's: a redirect's announced length is never read.
+    add("redirect announcing 1 TB",
+        Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 1099511627776\r\n\r\n"),
+        kSmallCap, Gives("ok"));
+    return cases;
+}
+
+TEST_P(BodyCapTest, EndsAtTheCapAndHoldsNoMore)
+{
+    const BodyCapCase& c = GetParam();
+    LoopbackServer server;
+    server.Enqueue(c.answer);
+    server.Enqueue(Answer::Raw(OkText("ok")));
+    HttpLimits limits = kShortLimits;
+    limits.body = c.cap;
+    TMyHttp http(nullptr, limits);
+
+    AllocationWatch::Reset();
+    const std::string page = http.GetPage(server.Url("/catalogue"));
+    const std::size_t peak = AllocationWatch::PeakAboveReset();
+
+    EXPECT_EQ(page.size(), c.outcome.body.size());
+    EXPECT_TRUE(page == c.outcome.body);
+    EXPECT_EQ(http.LastError().failure, c.outcome.failure) << http.LastError().text;
+    EXPECT_EQ(http.LastError().text, c.outcome.text);
+    // What the cap lets in, the read buffer and the header; a body that is
+    // taken is held twice for a moment, while it is joined into one text.
+    const std::uint64_t held = std::min<std::uint64_t>(c.cap, 64u << 20) * (page.empty() ? 1 : 2);
+    EXPECT_LT(peak, held + (1u << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, BodyCapTest, testing::ValuesIn(BodyCapCases()), CaseName<BodyCapCase>);
 
 TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
 {
@@ -380,12 +406,8 @@ TEST(HostileServer, RedirectLoopBetweenTwoAddressesEnds)
 TEST(HostileServer, ACookieLineBeyondOneFieldCarriesTheNewestThatFit)
 {
     LoopbackServer server;
-    std::string cookies;
-    for (int i = 0; i < 20; ++i)
-        cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(4000, 'v') + "; Path=/\r\n";
-    server.Enqueue(
-        Answer::Raw("HTTP/1.1 302 Found\r\nLocation: /next\r\n" + cookies + "Content-Length: 0\r\n\r\n"));
-    server.Enqueue(Answer::Raw(Ok("ok")));
+    for (const Answer& answer : BigCookiesOverARedirect())
+        server.Enqueue(answer);
     TMyHttp http(nullptr, kShortLimits);
     EXPECT_EQ(http.GetPage(server.Url("/first")), "ok");
 
@@ -414,7 +436,7 @@ TEST(HostileServer, QuotedSetCookie2AttributesAreUnquoted)
                                port +
                                ",1\", "
                                "otherPort=4; Version=\"1\"; Port=\"1\"\r\nContent-Length: 0\r\n\r\n"));
-    server.Enqueue(Answer::Raw(Ok("ok")));
+    server.Enqueue(Answer::Raw(OkText("ok")));
     TMyHttp http(nullptr, kShortLimits);
     EXPECT_EQ(http.GetPage(server.Url("/first")), "ok");
     const auto requests = server.Requests();
@@ -427,7 +449,7 @@ TEST(HostileServer, StatusLineTrickleEndsAtTheHeaderLimit)
     // Bytes 100 ms apart keep an idle limit of 500 ms alive; the whole answer
     // would take seconds, the header limit stops it at 1.5 s.
     LoopbackServer server;
-    server.Enqueue(Answer::Trickle(Ok("ok") + std::string(30, ' '), 100ms));
+    server.Enqueue(Answer::Trickle(OkText("ok") + std::string(30, ' '), 100ms));
     TMyHttp http(nullptr, kShortLimits);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(http.GetPage(server.Url()), "");

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <chrono>
 #include <future>
 #include <string>
@@ -7,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AnswerTexts.h"
+#include "CaseName.h"
 #include "CookieStore.h"
 #include "LoopbackServer.h"
 #include "MyHttp.h"
@@ -36,26 +37,10 @@ std::string ExpectedRequest(std::string_view target, std::string_view host, std:
     return request + "\r\n";
 }
 
-std::string Ok(std::string_view body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           std::string(body);
-}
-
 std::string Redirect(int status, std::string_view location, std::string_view extra = {})
 {
     return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + std::string(location) + "\r\n" +
            std::string(extra) + "Content-Length: 9\r\n\r\nelsewhere";
-}
-
-// Test names from the readable case names of a table.
-template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
 }
 
 // The request line of a recorded request head.
@@ -98,7 +83,7 @@ class RequestBytesTest : public MyHttpTest, public testing::WithParamInterface<R
 TEST_P(RequestBytesTest, HeadersInOrderAndNothingElse)
 {
     const RequestCase& c = GetParam();
-    server.Enqueue(Answer::Raw(Ok("x")));
+    server.Enqueue(Answer::Raw(OkText("x")));
     EXPECT_EQ(Fetch(server.Url(c.addressTail)), "x");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -121,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Request, RequestBytesTest, testing::ValuesIn(kRequestCa
 
 TEST_F(MyHttpTest, HostByNameKeepsTheNameAndPort)
 {
-    server.Enqueue(Answer::Raw(Ok("x")));
+    server.Enqueue(Answer::Raw(OkText("x")));
     const std::string host = "localhost:" + std::to_string(server.Port());
     EXPECT_EQ(Fetch("http://" + host + "/p"), "x");
     EXPECT_EQ(server.Requests().at(0), ExpectedRequest("/p", host));
@@ -129,7 +114,7 @@ TEST_F(MyHttpTest, HostByNameKeepsTheNameAndPort)
 
 TEST_F(MyHttpTest, CredentialsInTheAddressAreNotSent)
 {
-    server.Enqueue(Answer::Raw(Ok("x")));
+    server.Enqueue(Answer::Raw(OkText("x")));
     EXPECT_EQ(Fetch("http://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/p"), "x");
     EXPECT_EQ(server.Requests().at(0), ExpectedRequest("/p", HostField()));
 }
@@ -164,13 +149,13 @@ TEST_P(AnswerTest, BodyOrEmpty)
 
 // clang-format off
 const AnswerCase kAnswerCases[] = {
-    {"content length", Ok("<xml>data</xml>"), "<xml>data</xml>"},
+    {"content length", OkText("<xml>data</xml>"), "<xml>data</xml>"},
     {"chunked",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n",
      "hello, world"},
     {"close delimited", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
     {"HTTP/1.0 close delimited", "HTTP/1.0 200 OK\r\n\r\nold server", "old server"},
-    {"zero bytes kept", Ok("a\0b\0\0c"s), "a\0b\0\0c"s},
+    {"zero bytes kept", OkText("a\0b\0\0c"s), "a\0b\0\0c"s},
     {"zero bytes in a close delimited body", "HTTP/1.1 200 OK\r\n\r\n\0\0x\0"s, "\0\0x\0"s},
     {"no content decoding",
      "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00"s,
@@ -183,7 +168,7 @@ const AnswerCase kAnswerCases[] = {
     {"401 fails", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", "", FetchFailure::Status},
     {"304 without location fails", "HTTP/1.1 304 Not Modified\r\n\r\n", "", FetchFailure::Status},
     {"302 without location fails", "HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\nno", "", FetchFailure::Status},
-    {"interim answer skipped", "HTTP/1.1 100 Continue\r\n\r\n" + Ok("real"), "real"},
+    {"interim answer skipped", "HTTP/1.1 100 Continue\r\n\r\n" + OkText("real"), "real"},
     {"protocol switch refused", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", "", FetchFailure::Status},
     // The code is the number after the first blank; the reason may be missing
     // altogether, blank included.
@@ -225,7 +210,7 @@ TEST_F(MyHttpTest, StatusLineWithoutReasonArrivingByteByByte)
 TEST_F(MyHttpTest, LastErrorIsClearedBySuccess)
 {
     server.Enqueue(Answer::Raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
-    server.Enqueue(Answer::Raw(Ok("found")));
+    server.Enqueue(Answer::Raw(OkText("found")));
     TMyHttp http(nullptr, kLimits);
     EXPECT_EQ(http.LastError().failure, FetchFailure::None);
     EXPECT_EQ(http.GetPage(server.Url()), "");
@@ -257,7 +242,7 @@ void ServeChain(LoopbackServer& server, int hops, int status = 302)
     server.SetHandler([hops, status](std::size_t index, std::string_view) {
         if (static_cast<int>(index) < hops)
             return Answer::Raw(Redirect(status, "/hop/" + std::to_string(index + 1)));
-        return Answer::Raw(Ok("arrived"));
+        return Answer::Raw(OkText("arrived"));
     });
 }
 
@@ -291,7 +276,7 @@ TEST_F(MyHttpTest, EveryRedirectStatusButNotModifiedIsFollowed)
 TEST_F(MyHttpTest, RedirectWithoutReasonIsFollowed)
 {
     server.Enqueue(Answer::Raw("HTTP/1.0 302\r\nLocation: /real\r\n\r\n"));
-    server.Enqueue(Answer::Raw(Ok("real page")));
+    server.Enqueue(Answer::Raw(OkText("real page")));
     EXPECT_EQ(Fetch(server.Url("/first")), "real page");
     EXPECT_EQ(FirstLine(server.Requests().at(1)), "GET /real HTTP/1.1");
 }
@@ -299,7 +284,7 @@ TEST_F(MyHttpTest, RedirectWithoutReasonIsFollowed)
 TEST_F(MyHttpTest, OkWithLocationIsFollowed)
 {
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nLocation: /real\r\nContent-Length: 8\r\n\r\nnot this"));
-    server.Enqueue(Answer::Raw(Ok("real page")));
+    server.Enqueue(Answer::Raw(OkText("real page")));
     EXPECT_EQ(Fetch(server.Url("/first")), "real page");
     EXPECT_EQ(FirstLine(server.Requests().at(1)), "GET /real HTTP/1.1");
 }
@@ -307,7 +292,7 @@ TEST_F(MyHttpTest, OkWithLocationIsFollowed)
 TEST_F(MyHttpTest, NotModifiedWithLocationIsFollowed)
 {
     server.Enqueue(Answer::Raw("HTTP/1.1 304 Not Modified\r\nLocation: /real\r\n\r\n"));
-    server.Enqueue(Answer::Raw(Ok("real page")));
+    server.Enqueue(Answer::Raw(OkText("real page")));
     EXPECT_EQ(Fetch(server.Url("/first")), "real page");
 }
 
@@ -328,7 +313,7 @@ TEST_P(LocationTest, NextRequestGoesThere)
     if (const auto at = location.find("{port}"); at != std::string::npos)
         location.replace(at, 6, std::to_string(server.Port()));
     server.Enqueue(Answer::Raw(Redirect(302, location)));
-    server.Enqueue(Answer::Raw(Ok("there")));
+    server.Enqueue(Answer::Raw(OkText("there")));
     EXPECT_EQ(Fetch(server.Url("/dir/page.xml?x=1")), "there");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -353,7 +338,7 @@ TEST_F(MyHttpTest, RedirectToAnotherServerSendsItsHost)
 {
     LoopbackServer other;
     server.Enqueue(Answer::Raw(Redirect(301, other.Url("/moved"))));
-    other.Enqueue(Answer::Raw(Ok("moved here")));
+    other.Enqueue(Answer::Raw(OkText("moved here")));
     EXPECT_EQ(Fetch(server.Url("/")), "moved here");
     EXPECT_EQ(other.Requests().at(0), ExpectedRequest("/moved", "127.0.0.1:" + std::to_string(other.Port())));
 }
@@ -361,7 +346,7 @@ TEST_F(MyHttpTest, RedirectToAnotherServerSendsItsHost)
 TEST_F(MyHttpTest, RedirectToHttpsFails)
 {
     server.Enqueue(Answer::Raw(Redirect(302, "https://127.0.0.1:" + std::to_string(server.Port()) + "/")));
-    server.Enqueue(Answer::Raw(Ok("must not be fetched")));
+    server.Enqueue(Answer::Raw(OkText("must not be fetched")));
     EXPECT_EQ(Fetch(server.Url()), "");
     EXPECT_EQ(server.Connections(), 1u);
     EXPECT_EQ(lastError.failure, FetchFailure::RedirectLimit);
@@ -374,7 +359,7 @@ TEST_F(MyHttpTest, CookieFromRedirectGoesWithTheNextRequestOnly)
 {
     server.Enqueue(
         Answer::Raw(Redirect(302, "/next", "Set-Cookie: sid=abc; Path=/\r\nSet-cookie2: v=2\r\n")));
-    server.Enqueue(Answer::Raw(Ok("with cookie")));
+    server.Enqueue(Answer::Raw(OkText("with cookie")));
     EXPECT_EQ(Fetch(server.Url("/start")), "with cookie");
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -382,7 +367,7 @@ TEST_F(MyHttpTest, CookieFromRedirectGoesWithTheNextRequestOnly)
     EXPECT_EQ(requests[1], ExpectedRequest("/next", HostField(), "sid=abc; v=2"));
 
     // A second fetcher starts with an empty store.
-    server.Enqueue(Answer::Raw(Ok("again")));
+    server.Enqueue(Answer::Raw(OkText("again")));
     EXPECT_EQ(Fetch(server.Url("/next")), "again");
     EXPECT_EQ(server.Requests().at(2), ExpectedRequest("/next", HostField()));
 }
@@ -390,7 +375,7 @@ TEST_F(MyHttpTest, CookieFromRedirectGoesWithTheNextRequestOnly)
 TEST_F(MyHttpTest, CookieForAnotherPathIsNotSent)
 {
     server.Enqueue(Answer::Raw(Redirect(302, "/next", "Set-Cookie: a=1; Path=/admin\r\n")));
-    server.Enqueue(Answer::Raw(Ok("x")));
+    server.Enqueue(Answer::Raw(OkText("x")));
     EXPECT_EQ(Fetch(server.Url("/start")), "x");
     EXPECT_EQ(server.Requests().at(1), ExpectedRequest("/next", HostField()));
 }
@@ -399,7 +384,7 @@ TEST_F(MyHttpTest, HandedInStoreOutlivesTheFetcher)
 {
     CookieStore store;
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nSet-Cookie: kept=yes\r\nContent-Length: 1\r\n\r\n1"));
-    server.Enqueue(Answer::Raw(Ok("2")));
+    server.Enqueue(Answer::Raw(OkText("2")));
     EXPECT_EQ(TMyHttp(&store, kLimits).GetPage(server.Url("/one")), "1");
     EXPECT_EQ(TMyHttp(&store, kLimits).GetPage(server.Url("/two")), "2");
     EXPECT_EQ(server.Requests().at(1), ExpectedRequest("/two", HostField(), "kept=yes"));
@@ -472,7 +457,7 @@ TEST_F(MyHttpTest, ConnectLimitCanRunOutDuringNameResolution)
                     (error.failure == FetchFailure::Connect && error.text == "connect time limit"))
             << error.text;
     }
-    server.Enqueue(Answer::Raw(Ok("still works")));
+    server.Enqueue(Answer::Raw(OkText("still works")));
     EXPECT_EQ(Fetch(server.Url()), "still works");
 }
 
@@ -495,7 +480,7 @@ TEST_F(MyHttpTest, CancelEndsTheFetchesOfItsTokenOnly)
     server.Enqueue(Answer::Silent());
     server.Enqueue(Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome")
                        .EndWith(LoopbackServer::Ending::Hold));
-    server.Enqueue(Answer::Raw(Ok("other token")).After(1500ms));
+    server.Enqueue(Answer::Raw(OkText("other token")).After(1500ms));
     const HttpLimits patient{60s, 60s, 60s};
     const auto cancel = std::make_shared<FetchCancel>();
     const auto fetch = [&](std::shared_ptr<FetchCancel> token) {
@@ -529,7 +514,7 @@ TEST_F(MyHttpTest, CancelEndsTheFetchesOfItsTokenOnly)
     const std::size_t connections = server.Connections();
     EXPECT_EQ(fetch(cancel).second.failure, FetchFailure::Cancelled);
     EXPECT_EQ(server.Connections(), connections);
-    server.Enqueue(Answer::Raw(Ok("after")));
+    server.Enqueue(Answer::Raw(OkText("after")));
     EXPECT_EQ(Fetch(server.Url()), "after");
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// Linking AllocationWatch.cpp into a test program replaces the global
+// Linking velkor_allocation_watch into a program replaces the global
 // operator new/delete with ones that remember the largest single request, so a
 // test can tell whether some input made the code under test ask for a block
 // larger than the input itself could justify, and the most memory held at
