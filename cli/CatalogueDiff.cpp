@@ -308,4 +308,3 @@ TextComparison CompareCatalogueTexts(CatalogueKind kind, std::span<char> oldText
     const RowIndex news = indexed(newText);
     return Materialize(olds, news, CompareCatalogues(olds, news));
 }
-

@@ -112,4 +112,3 @@ struct TextComparison
     std::vector<RowChange> changes;
 };
 TextComparison CompareCatalogueTexts(CatalogueKind kind, std::span<char> oldText, std::span<char> newText);
-

@@ -1,21 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CatalogueRow.h"
+#include "HttpLimits.h"
 #include "RowFilter.h"
 
 enum class OutputFormat
 {
     Tsv,
     Csv,
-    Json
+    Json,
+    Xlsx
 };
 
 // What both commands do with the rows they print: which kind of catalogue,
-// which rows (--where), in which order (--sort) and how written.
+// how much of a download they take, which rows (--where), in which order
+// (--sort), how written and where to.
 struct RowOptions
 {
     CatalogueKind kind = CatalogueKind::Farm;
@@ -24,7 +28,9 @@ struct RowOptions
     OutputFormat format = OutputFormat::Tsv;
     bool ids = false;
     bool excel = false;
-    std::vector<RowCondition> where; // all of them to match
+    std::vector<RowCondition> where;           // all of them to match
+    std::string output;                        // --output, UTF-8; empty for standard output
+    std::uint64_t maxSize = HttpLimits{}.body; // --max-size: the most one download's body may hold
 };
 
 // velkor-catalogue KIND [SOURCE]: one catalogue's rows.

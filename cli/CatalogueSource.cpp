@@ -111,9 +111,11 @@ SourceText ReadStream(std::istream& in)
 
 // The address goes out as a load sends the address box, in code page 936;
 // the command line checked that it can (AddressProblem).
-SourceText Fetch(const std::string& address)
+SourceText Fetch(const std::string& address, std::uint64_t maxSize)
 {
-    TMyHttp http;
+    HttpLimits limits = TMyHttp::DefaultLimits();
+    limits.body = maxSize;
+    TMyHttp http(nullptr, limits);
     std::string body = http.GetPage(Utf8ToAnsi(address));
     const FetchError& error = http.LastError();
     if (error.failure != FetchFailure::None)
@@ -121,12 +123,12 @@ SourceText Fetch(const std::string& address)
     return SourceText(std::move(body));
 }
 
-SourceText ReadSource(const std::string& source, std::istream& in)
+SourceText ReadSource(const std::string& source, std::istream& in, std::uint64_t maxSize)
 {
     // Any scheme goes to the fetcher, which names the failure of one it cannot
     // fetch ("https://..."), rather than looking for a file of that name.
     if (IsAddress(source))
-        return Fetch(source);
+        return Fetch(source, maxSize);
     if (source == "-")
         return ReadStream(in);
     return ReadFile(source);
@@ -242,9 +244,10 @@ void SourceText::Truncate(std::size_t size)
         std::get<std::string>(bytes_).resize(std::min(std::get<std::string>(bytes_).size(), size));
 }
 
-SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in)
+SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in,
+                             std::uint64_t maxSize)
 {
-    SourceText loaded = ReadSource(source, in);
+    SourceText loaded = ReadSource(source, in, maxSize);
     if (!loaded.failure.empty() || kind != CatalogueKind::Farm)
         return loaded;
     // Only a farm text is converted, and only a farm text can be rejected.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <span>
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "CatalogueRow.h"
+#include "HttpLimits.h"
 #include "InputBuffer.h"
 
 // The bytes of a catalogue, or why there are none: a download's body, or the
@@ -44,7 +46,9 @@ private:
 // it, "-" for `in` read to its end, or a file path. A fetch that succeeds
 // with an empty body is an empty text, not a failure. On failure, `failure`
 // says what went wrong and which source, without the program's name.
-SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in);
+// A download's body may hold `maxSize` bytes at most.
+SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in,
+                             std::uint64_t maxSize = HttpLimits{}.body);
 
 // The rows of a text read so, in catalogue order, by the kind's reader.
 void ForEachCatalogueRow(CatalogueKind kind, std::string_view text,

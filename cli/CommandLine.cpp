@@ -126,8 +126,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     // the scripts that read them.
     if (rows.excel && rows.ids)
         return Problem("--excel marks a table for spreadsheets, and --ids prints an ID string: not both");
-    if (rows.excel && rows.format == OutputFormat::Json)
+    if (rows.excel && (rows.format == OutputFormat::Json || rows.format == OutputFormat::Xlsx))
         return Problem("--excel goes with the tsv and csv formats only");
+    // A workbook is a file of its own, never text for a console or a pipe.
+    if (rows.format == OutputFormat::Xlsx && rows.ids)
+        return Problem("--ids prints an ID string, and --format xlsx writes a workbook: not both");
+    if (rows.format == OutputFormat::Xlsx && rows.output.empty())
+        return Problem("--format xlsx writes a workbook to a file: name it with --output FILE");
 
     ParsedCommandLine parsed;
     parsed.outcome = ParsedCommandLine::Outcome::Run;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CatalogueDiff.h"
-#include "CatalogueWriter.h"
 #include "ExitCodes.h"
+#include "RowOutput.h"
 #include "RowSteps.h"
 
 namespace {
@@ -39,10 +39,10 @@ int RunDiff(const DiffRequest& request, std::istream& in, std::ostream& out, std
 {
     const RowOptions& options = request.rows;
     // Both texts stay whole while they are compared: the rows are views of them.
-    std::optional<SourceText> oldText = ReadSourceStep(options.kind, request.oldSource, in, err);
+    std::optional<SourceText> oldText = ReadSourceStep(options, request.oldSource, in, err);
     if (!oldText)
         return kDiffTrouble;
-    std::optional<SourceText> newText = ReadSourceStep(options.kind, request.newSource, in, err);
+    std::optional<SourceText> newText = ReadSourceStep(options, request.newSource, in, err);
     if (!newText)
         return kDiffTrouble;
 
@@ -68,12 +68,12 @@ int RunDiff(const DiffRequest& request, std::istream& in, std::ostream& out, std
         changes = std::move(sorted);
     }
 
-    CatalogueWriter writer(options, true, out);
-    writer.Begin();
+    RowOutput output(options, true, out);
+    output.Begin();
     for (const RowChange& change : changes) {
         if (options.ids && change.kind != RowChange::Kind::Added)
             continue;
-        writer.DiffRow(StatusWord(change.kind), *change.row, change.old);
+        output.DiffRow(StatusWord(change.kind), *change.row, change.old);
     }
-    return FinishStep(writer, out, err, changes.empty() ? kDiffSame : kDiffDifferent, kDiffTrouble);
+    return output.Finish(err, changes.empty() ? kDiffSame : kDiffDifferent, kDiffTrouble);
 }

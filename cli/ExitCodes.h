@@ -36,9 +36,11 @@ inline constexpr std::array<ExitCode, 8> kExitCodes{{
     {false, kExitUnsortable, "排序时遇到不是整数的单元格，什么也没有输出",
      "the sort met a numeric cell that is not an integer; nothing was printed"},
     {false, kExitUsage,
-     "命令行有误：未知选项、缺少值、条件写错、参数不是 UTF-8，或 http:// 地址含有代码页 936 没有的字符",
+     "命令行有误：未知选项、缺少值、条件写错、参数不是 UTF-8、http:// 地址含有代码页 936 没有的字符，"
+     "或选项不能同用（如 --format xlsx 没有 --output）",
      "the command line is wrong: an unknown option, a missing value, a wrong condition, an argument that "
-     "is not UTF-8, or an http:// address with a character that code page 936 lacks"},
+     "is not UTF-8, an http:// address with a character that code page 936 lacks, or options that do not "
+     "go together (such as --format xlsx without --output)"},
     {true, kDiffSame, "两个目录相同（--where 之后）", "the catalogues are the same (after --where)"},
     {true, kDiffDifferent, "有不同", "they differ"},
     {true, kDiffTrouble, "下载、文件、农场目录、输出或内存的问题，同退出码 1",

@@ -3,29 +3,29 @@
 #include <utility>
 #include <vector>
 
-#include "CatalogueWriter.h"
 #include "CommandLine.h"
 #include "ExitCodes.h"
+#include "RowOutput.h"
 #include "RowSteps.h"
 
 int RunExport(const ExportRequest& request, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const RowOptions& options = request.rows;
     const std::string source = request.source.empty() ? DefaultAddress(options.kind) : request.source;
-    const std::optional<SourceText> loaded = ReadSourceStep(options.kind, source, in, err);
+    const std::optional<SourceText> loaded = ReadSourceStep(options, source, in, err);
     if (!loaded)
         return kExitFailure;
     const std::string_view text = loaded->Text();
 
-    CatalogueWriter writer(options, false, out);
+    RowOutput output(options, false, out);
     if (!options.sortColumn) {
         // Rows go out as the reader finds them; nothing is kept.
-        writer.Begin();
+        output.Begin();
         ForEachCatalogueRow(options.kind, text, [&](const CatalogueRow& row) {
             if (MatchesAll(options.where, row))
-                writer.Row(row);
+                output.Row(row);
         });
-        return FinishStep(writer, out, err, kExitSuccess, kExitFailure);
+        return output.Finish(err, kExitSuccess, kExitFailure);
     }
 
     std::vector<CatalogueRow> rows;
@@ -39,8 +39,8 @@ int RunExport(const ExportRequest& request, std::istream& in, std::ostream& out,
         SortStep(rows, options, NonIntegerCells::Throw, err);
     if (!order)
         return kExitUnsortable;
-    writer.Begin();
+    output.Begin();
     for (const std::size_t position : *order)
-        writer.Row(rows[position]);
-    return FinishStep(writer, out, err, kExitSuccess, kExitFailure);
+        output.Row(rows[position]);
+    return output.Finish(err, kExitSuccess, kExitFailure);
 }

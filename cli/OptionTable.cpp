@@ -1,6 +1,7 @@
 #include "OptionTable.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -49,6 +50,55 @@ std::string ApplyWhere(std::string_view value, OptionSettings& settings)
     if (condition.problem.empty())
         settings.rows.where.push_back(std::move(condition.condition));
     return std::move(condition.problem);
+}
+
+std::string ApplyOutput(std::string_view value, OptionSettings& settings)
+{
+    if (value.empty())
+        return "--output: the file name is empty";
+    settings.rows.output = value;
+    return {};
+}
+
+// Bytes, or K, M or G of them (1024, 1024², 1024³): "800M", "2G".
+std::string ApplyMaxSize(std::string_view value, OptionSettings& settings)
+{
+    const std::string problem =
+        "--max-size: '" + std::string(value) + "' is not a size in bytes (such as 536870912, 800M or 2G)";
+    std::string_view digits = value;
+    unsigned shift = 0;
+    if (!digits.empty()) {
+        switch (digits.back()) {
+        case 'K':
+        case 'k':
+            shift = 10;
+            break;
+        case 'M':
+        case 'm':
+            shift = 20;
+            break;
+        case 'G':
+        case 'g':
+            shift = 30;
+            break;
+        default:
+            break;
+        }
+        if (shift != 0)
+            digits.remove_suffix(1);
+    }
+    if (digits.empty() || digits.size() > 12)
+        return problem;
+    std::uint64_t size = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return problem;
+        size = size * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (size == 0)
+        return problem;
+    settings.rows.maxSize = size << shift;
+    return {};
 }
 
 std::string ApplyIds(std::string_view, OptionSettings& settings)
@@ -133,21 +183,33 @@ constexpr std::array kOptions{
         "message and exit code 2; diff puts such rows after all the integers instead, in either direction.",
         ApplySort},
     CommandOption{
-        "--format", "", "tsv|csv|json", false, true,
+        "--format", "", "tsv|csv|json|xlsx", false, true,
         "tsv（默认）：首行为七个列标题，每行一项，以制表符分隔；单元格中的制表符、换行、回车和反斜杠写作 "
         "\\t、\\n、"
         "\\r 和 \\\\，引号原样写出，读取时请关闭引号处理。\n"
         "\n"
         "csv：按 RFC 4180 加引号，行尾为 CR LF，首行为列标题。\n"
         "\n"
-        "json：对象数组，键为 id suit type name price exp days，值均为文本。",
+        "json：对象数组，键为 id suit type name price exp days，值均为文本。\n"
+        "\n"
+        "xlsx：Excel、WPS 和 LibreOffice 直接打开的工作簿，须用 --output "
+        "给出文件名。首行为加粗并冻结的列标题；"
+        "数字列中不超过 15 位、不以 0 开头的整数是数字，其余（如 -、0012、20 位的 "
+        "ID）和其他列一样是原样的文字，"
+        "决不是公式。diff 的工作簿首列为状态，改变的单元格填色，旧值在它的批注中。",
         "tsv (default): a header line with the seven captions, then one line per row, cells separated by "
         "tabs; a tab, line feed, carriage return or backslash inside a cell is written as \\t, \\n, \\r or "
         "\\\\, and a quote stands as it is, so read it with quoting off.\n"
         "\n"
         "csv: RFC 4180 quoting and CR LF line ends, the captions as the header line.\n"
         "\n"
-        "json: an array of objects with the keys id suit type name price exp days; every value is text.",
+        "json: an array of objects with the keys id suit type name price exp days; every value is text.\n"
+        "\n"
+        "xlsx: a workbook that Excel, WPS and LibreOffice open as it is; it needs --output. The header row "
+        "is bold and frozen; a numeric column's cell is a number where it is an integer of at most 15 digits "
+        "without a leading zero, and text otherwise (the list's -, 0012, a 20-digit ID), like every other "
+        "cell: the catalogue's text as it stands, never a formula. diff's workbook leads with the status "
+        "column, and each changed cell is filled, with its old value in the cell's comment.",
         ApplyFormat},
     CommandOption{
         "--ids", "", "", false, true,
@@ -173,6 +235,17 @@ constexpr std::array kOptions{
         "off "
         "every cell that has one gives the catalogue's text back. With tsv and csv only, not with --ids.",
         ApplyExcel},
+    CommandOption{"--output", "-o", "FILE", false, true,
+                  "把输出写进文件 FILE（已有的会被覆盖），而不是标准输出；--format xlsx 必须给出。",
+                  "Writes to FILE, replacing it, instead of standard output; --format xlsx needs it.",
+                  ApplyOutput},
+    CommandOption{"--max-size", "", "BYTES", false, false,
+                  "一次下载的正文最多多少字节，可加 K、M、G（1024 的倍数）；默认 512M。"
+                  "服务器声明或送来更多时，下载失败，退出码同下载失败。",
+                  "The most bytes one download's body may hold, with K, M or G for 1024's powers; 512M "
+                  "unless given. A server that announces or sends more fails the download, with the exit "
+                  "code of a failed download.",
+                  ApplyMaxSize},
     CommandOption{"--help", "-h", "", false, false, "显示本说明。", "Shows this help.", ApplyHelp},
     CommandOption{"--version", "", "", false, false, "显示版本号。", "Shows the version.", ApplyVersion},
 };
@@ -181,6 +254,7 @@ constexpr std::array kFormats{
     FormatName{"tsv", OutputFormat::Tsv},
     FormatName{"csv", OutputFormat::Csv},
     FormatName{"json", OutputFormat::Json},
+    FormatName{"xlsx", OutputFormat::Xlsx},
 };
 
 constexpr std::array kOperands{

@@ -4,12 +4,11 @@
 #include <utility>
 
 #include "AnsiText.h"
-#include "CatalogueWriter.h"
 
-std::optional<SourceText> ReadSourceStep(CatalogueKind kind, const std::string& source, std::istream& in,
-                                         std::ostream& err)
+std::optional<SourceText> ReadSourceStep(const RowOptions& options, const std::string& source,
+                                         std::istream& in, std::ostream& err)
 {
-    SourceText loaded = ReadCatalogueText(kind, source, in);
+    SourceText loaded = ReadCatalogueText(options.kind, source, in, options.maxSize);
     if (!loaded.failure.empty()) {
         err << kProgramPrefix << loaded.failure << '\n';
         return std::nullopt;
@@ -29,14 +28,4 @@ std::optional<std::vector<std::size_t>> SortStep(const std::vector<CatalogueRow>
         err << AnsiToUtf8(error.what()) << ".\n";
         return std::nullopt;
     }
-}
-
-int FinishStep(CatalogueWriter& writer, std::ostream& out, std::ostream& err, int done, int failed)
-{
-    writer.Finish();
-    if (!out) {
-        err << kProgramPrefix << "cannot write the output\n";
-        return failed;
-    }
-    return done;
 }

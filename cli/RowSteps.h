@@ -11,8 +11,6 @@
 #include "CatalogueSource.h"
 #include "SortKeys.h"
 
-class CatalogueWriter;
-
 // The steps export and diff both take, each written once, each with its
 // message on failure.
 
@@ -21,15 +19,11 @@ inline constexpr std::string_view kProgramPrefix = "velkor-catalogue: ";
 
 // SOURCE read and made the readers' text (ReadCatalogueText); nothing, with
 // the reason written to `err`, when it cannot be.
-std::optional<SourceText> ReadSourceStep(CatalogueKind kind, const std::string& source, std::istream& in,
-                                         std::ostream& err);
+std::optional<SourceText> ReadSourceStep(const RowOptions& options, const std::string& source,
+                                         std::istream& in, std::ostream& err);
 
 // The order --sort asks for (SortOrder). A cell that ends the sort is
 // reported to `err` as the window's error box says it, and nothing is given.
 std::optional<std::vector<std::size_t>> SortStep(const std::vector<CatalogueRow>& rows,
                                                  const RowOptions& options, NonIntegerCells nonIntegers,
                                                  std::ostream& err);
-
-// The output finished and flushed: `done` when every byte went out, or
-// `failed` with the reason on `err`.
-int FinishStep(CatalogueWriter& writer, std::ostream& out, std::ostream& err, int done, int failed);
