@@ -301,6 +301,8 @@ void CatalogueWriter::AppendCell(std::string_view utf8)
     case OutputFormat::Json:
         AppendJsonString(buffer_, utf8);
         break;
+    case OutputFormat::Xlsx:
+        break; // a workbook has a writer of its own (RowOutput)
     }
 }
 

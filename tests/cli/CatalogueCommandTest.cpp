@@ -454,7 +454,7 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
         EXPECT_EQ(outcome.err,
                   "velkor-catalogue: " + c.problem +
                       "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--where CONDITION]... "
-                      "[--sort COLUMN[:desc]] [--format tsv|csv|json] [--ids] [--excel]\n"
+                      "[--sort COLUMN[:desc]] [--format tsv|csv|json|xlsx] [--ids] [--excel] [--output FILE]\n"
                       "              velkor-catalogue diff farm|pasture OLD NEW [the same options]\n"
                       "详见 / See: velkor-catalogue --help\n");
     }
