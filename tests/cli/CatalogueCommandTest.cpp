@@ -39,6 +39,13 @@ const std::string kPastureSample = std::string(VELKOR_SAMPLES_DIR) + "/mcitem.tx
 const std::string kTsvHeader = "ID号\t套装系列\t类型\t单品名称\t价格\t经验\t有效期(天)\n";
 const std::string kCsvHeader = "ID号,套装系列,类型,单品名称,价格,经验,有效期(天)\r\n";
 
+// A path as the command takes it on every system: UTF-8.
+std::string Utf8PathText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string PastureRecord(std::string_view id, std::string_view name, std::string_view desc,
                           std::string_view price, std::string_view exp)
 {
@@ -370,6 +377,21 @@ TEST_F(CatalogueServerTest, AnAddressIsFetchedAsALoadFetchesIt)
     EXPECT_EQ(LoopbackServer::TargetOf(server_.Requests().back()), chinesePath);
 }
 
+// --max-size is the fetcher's cap on a body: a catalogue beyond it fails as
+// the fetcher says, one within it loads.
+TEST_F(CatalogueServerTest, MaxSizeCapsTheDownloadsBody)
+{
+    const std::string address = server_.Url("/data.xml");
+    const Outcome capped = RunCommand({"farm", address, "--max-size", "1K"});
+    EXPECT_EQ(capped.exitCode, kExitFailure);
+    EXPECT_EQ(capped.err, "velkor-catalogue: cannot download " + address + ": body too large\n");
+    EXPECT_EQ(capped.out, "");
+
+    const Outcome roomy = RunCommand({"farm", address, "--max-size", "64M", "--ids"});
+    EXPECT_EQ(roomy.exitCode, kExitSuccess) << roomy.err;
+    EXPECT_EQ(roomy.out, RunCommand({"farm", kFarmSample, "--ids"}).out);
+}
+
 TEST_F(CatalogueServerTest, AFailedDownloadPrintsTheFetchersReason)
 {
     std::string refused;
@@ -415,7 +437,7 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
         {"no kind", {}, "farm or pasture is missing"},
         {"unknown kind", {"garden"}, "'garden' is neither farm nor pasture"},
         {"two sources", {"farm", "a.xml", "b.xml"}, "one SOURCE at most, 'b.xml' is one too many"},
-        {"unknown format", {"farm", "--format", "xml"}, "--format: 'xml' is none of tsv, csv, json"},
+        {"unknown format", {"farm", "--format", "xml"}, "--format: 'xml' is none of tsv, csv, json, xlsx"},
         {"format without value", {"farm", "--format"}, "--format needs a value"},
         {"unknown sort column",
          {"farm", "--sort", "colour"},
@@ -432,6 +454,22 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
          {"farm", "--excel", "--ids", "--format", "csv"},
          "--excel marks a table for spreadsheets, and --ids prints an ID string: not both"},
         {"a switch with a value", {"farm", "--ids=yes"}, "unknown option '--ids=yes'"},
+        {"a workbook to the console",
+         {"farm", "--format", "xlsx"},
+         "--format xlsx writes a workbook to a file: name it with --output FILE"},
+        {"a workbook of IDs",
+         {"farm", "--format", "xlsx", "--ids", "--output", "ids.xlsx"},
+         "--ids prints an ID string, and --format xlsx writes a workbook: not both"},
+        {"a byte-order mark before a workbook",
+         {"farm", "--format", "xlsx", "--excel", "-o", "rows.xlsx"},
+         "--excel goes with the tsv and csv formats only"},
+        {"an empty output name", {"farm", "--output="}, "--output: the file name is empty"},
+        {"a size that is no number",
+         {"farm", "--max-size", "lots"},
+         "--max-size: 'lots' is not a size in bytes (such as 536870912, 800M or 2G)"},
+        {"a size of nothing",
+         {"farm", "--max-size=0"},
+         "--max-size: '0' is not a size in bytes (such as 536870912, 800M or 2G)"},
         // Arguments are UTF-8; other bytes are refused, not read as code page 936.
         {"a condition that is not UTF-8",
          {"farm", "--where", "name~\xBD"},
@@ -451,13 +489,46 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
         const Outcome outcome = RunCommand(c.args);
         EXPECT_EQ(outcome.exitCode, kExitUsage);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err,
-                  "velkor-catalogue: " + c.problem +
-                      "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--where CONDITION]... "
-                      "[--sort COLUMN[:desc]] [--format tsv|csv|json|xlsx] [--ids] [--excel] [--output FILE]\n"
-                      "              velkor-catalogue diff farm|pasture OLD NEW [the same options]\n"
-                      "详见 / See: velkor-catalogue --help\n");
+        EXPECT_EQ(
+            outcome.err,
+            "velkor-catalogue: " + c.problem +
+                "\n用法 / Usage: velkor-catalogue farm|pasture [SOURCE] [--where CONDITION]... "
+                "[--sort COLUMN[:desc]] [--format tsv|csv|json|xlsx] [--ids] [--excel] [--output FILE]\n"
+                "              velkor-catalogue diff farm|pasture OLD NEW [the same options]\n"
+                "详见 / See: velkor-catalogue --help\n");
     }
+}
+
+// --output takes what standard output would have held, byte for byte; a
+// workbook goes only to a file; a file that cannot be made is the output's
+// failure, with no rows left half-written on standard output.
+TEST_F(CatalogueCommandTest, OutputGoesToTheNamedFile)
+{
+    const fs::path csv = folder_ / "行.csv";
+    const Outcome toFile =
+        RunCommand({"farm", kFarmSample, "--format", "csv", "--excel", "--output", Utf8PathText(csv)});
+    EXPECT_EQ(toFile.exitCode, kExitSuccess) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFile(csv), RunCommand({"farm", kFarmSample, "--format", "csv", "--excel"}).out);
+
+    const fs::path workbook = folder_ / "行.xlsx";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"farm", kFarmSample},
+          std::vector<std::string>{"diff", "farm", kFarmSample, kFarmSample}}) {
+        std::vector<std::string> command = args;
+        command.insert(command.end(), {"--format", "xlsx", "-o", Utf8PathText(workbook)});
+        const Outcome written = RunCommand(command);
+        EXPECT_EQ(written.exitCode, 0) << written.err;
+        EXPECT_EQ(written.out, "");
+        // A zip archive, as every workbook is; WorkbookWriterTest reads the cells back.
+        EXPECT_EQ(ReadFile(workbook).substr(0, 4), std::string("PK\x03\x04", 4));
+    }
+
+    const std::string nowhere = (folder_ / "no-such-folder" / "rows.csv").string();
+    const Outcome failed = RunCommand({"farm", kFarmSample, "--output", nowhere});
+    EXPECT_EQ(failed.exitCode, kExitFailure);
+    EXPECT_EQ(failed.err, "velkor-catalogue: cannot write " + nowhere + "\n");
+    EXPECT_EQ(failed.out, "");
 }
 
 TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
