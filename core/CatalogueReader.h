@@ -13,3 +13,7 @@ void ReadFarmRows(std::string_view text, const std::function<void()>& pump,
                   const std::function<void(CatalogueRow)>& addRow);
 void ReadPastureRows(std::string_view text, const std::function<void()>& pump,
                      const std::function<void(CatalogueRow)>& addRow);
+
+// Where a farm catalogue's item text starts; a pasture catalogue never holds
+// it, so it also tells a farm catalogue's text from a pasture one's.
+inline constexpr std::string_view kFarmItemStart = R"({"item_info": )";
