@@ -158,7 +158,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     // A copy, never a move: a file manager deletes the file it was told has
     // been moved.
-    const Qt::DropAction action = (drop->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction;
+    const Qt::DropAction action =
+        (drop->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction;
     const bool takeable = files.size() == 1 && (drop->possibleActions() & action) &&
                           (Button37->isEnabled() || Button1->isEnabled());
     if (!takeable) {

@@ -76,7 +76,8 @@ std::string PercentDecoded(std::string_view text)
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
             decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
@@ -116,7 +117,8 @@ bool IsAbsolutePath(std::string_view path, PathStyle style)
 
 std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style)
 {
-    if (address.size() < kFileScheme.size() || !AsciiEqualsNoCase(address.substr(0, kFileScheme.size()), kFileScheme))
+    if (address.size() < kFileScheme.size() ||
+        !AsciiEqualsNoCase(address.substr(0, kFileScheme.size()), kFileScheme))
         return std::nullopt;
     std::string_view rest = address.substr(kFileScheme.size());
     if (const std::size_t end = rest.find_first_of("?#"); end != std::string_view::npos)
@@ -175,7 +177,7 @@ std::filesystem::path PathFromUtf8(std::string_view path)
 LocalCatalogueFileReader::LocalCatalogueFileReader(const std::filesystem::path& path)
 {
     const auto fail = [&](const std::string& reason) {
-        const std::u8string name = path.u8string();
+        const std::u8string name = std::filesystem::path(path).make_preferred().u8string();
         openFailure_ = "Cannot open file \"" + std::string(name.begin(), name.end()) + "\". " + reason;
     };
     // The kind of file first: opening a pipe would wait for a writer, and a

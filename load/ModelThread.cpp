@@ -103,7 +103,8 @@ void TModelThread::ExecuteFile()
     const std::optional<CatalogueKind> button = kindFromText_ ? std::nullopt : std::optional(Kind);
     LocalCatalogueFileReader reader(File);
     if (!reader.OpenFailure().empty()) {
-        gate_->Run([&](CatalogueTarget& target) { target.ReportUnopenableFile(reader.OpenFailure(), button); });
+        gate_->Run(
+            [&](CatalogueTarget& target) { target.ReportUnopenableFile(reader.OpenFailure(), button); });
         return;
     }
     const std::shared_ptr<FetchCancel>& cancel = gate_->Downloads();

@@ -34,9 +34,9 @@ public:
                  std::optional<CatalogueKind> kind);
     ~TModelThread() override;
 
-    const std::string Url;           // farm downloads only
+    const std::string Url;            // farm downloads only
     const std::filesystem::path File; // file loads only
-    std::string Text;                // written before the hand-off, read by the reader during it
+    std::string Text;                 // written before the hand-off, read by the reader during it
     // Given at creation, but for a dropped file once its text has been read.
     CatalogueKind Kind;
 

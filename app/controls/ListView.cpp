@@ -185,8 +185,9 @@ void TListView::keyboardSearch(const QString& search)
     const int focused = current.isValid() ? current.row() : 0;
     const int next = current.isValid() ? (focused + 1) % count : 0;
     const auto find = [&](const QString& text, int from) {
-        const QModelIndexList found = rows->match(rows->index(from, kCaptionColumn, rootIndex()), Qt::DisplayRole,
-                                                  text, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+        const QModelIndexList found =
+            rows->match(rows->index(from, kCaptionColumn, rootIndex()), Qt::DisplayRole, text, 1,
+                        Qt::MatchStartsWith | Qt::MatchWrap);
         return found.isEmpty() ? -1 : found.front().row();
     };
     int row = -1;

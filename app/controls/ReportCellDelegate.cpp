@@ -40,7 +40,8 @@ QRect TextRect(const QStyleOptionViewItem& option)
 
 ReportCellDelegate::ReportCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
-QStyleOptionViewItem ReportCellDelegate::cellOption(const QStyleOptionViewItem& base, const QModelIndex& index) const
+QStyleOptionViewItem ReportCellDelegate::cellOption(const QStyleOptionViewItem& base,
+                                                    const QModelIndex& index) const
 {
     QStyleOptionViewItem option = base;
     initStyleOption(&option, index);
@@ -48,7 +49,8 @@ QStyleOptionViewItem ReportCellDelegate::cellOption(const QStyleOptionViewItem& 
     return option;
 }
 
-void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& base, const QModelIndex& index) const
+void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& base,
+                               const QModelIndex& index) const
 {
     QStyleOptionViewItem option = cellOption(base, index);
     // The view frames the whole current row itself, never one cell.
@@ -65,7 +67,8 @@ void ReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& ba
     painter->save();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
     if (option.features & QStyleOptionViewItem::HasDecoration)
-        option.icon.paint(painter, ImageRect(option), Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        option.icon.paint(painter, ImageRect(option), Qt::AlignCenter,
+                          selected ? QIcon::Selected : QIcon::Normal);
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (option.state & QStyle::State_Active) ? QPalette::Active
                                                                                : QPalette::Inactive;

@@ -60,7 +60,8 @@ const AddressCase kAddressCases[] = {
 };
 
 class AddressTextTest : public testing::TestWithParam<AddressCase>
-{};
+{
+};
 
 TEST_P(AddressTextTest, NamesTheFileOrNone)
 {
@@ -82,8 +83,8 @@ protected:
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("LocalCatalogueTest-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("LocalCatalogueTest-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -137,7 +138,7 @@ TEST_F(LocalCatalogueFileTest, UnopenableFilesNameTheFileAndTheReason)
     for (const auto& c : cases) {
         const std::filesystem::path file = folder_ / c.name;
         LocalCatalogueFileReader reader(file);
-        const std::u8string name = file.u8string();
+        const std::u8string name = std::filesystem::path(file).make_preferred().u8string();
         EXPECT_EQ(reader.OpenFailure(),
                   "Cannot open file \"" + std::string(name.begin(), name.end()) + "\". " + c.reason);
         EXPECT_EQ(reader.ReadAll({}), std::nullopt) << c.name;

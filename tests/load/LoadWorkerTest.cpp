@@ -250,7 +250,8 @@ private slots:
         TargetLog log;
         FakeTarget target(log);
 
-        new TModelThread(target.Gate(), QDir(folder.path()).filesystemPath() / "missing.xml", CatalogueKind::Farm);
+        new TModelThread(target.Gate(), QDir(folder.path()).filesystemPath() / "missing.xml",
+                         CatalogueKind::Farm);
 
         QTRY_COMPARE(log.unopenable.size(), std::size_t{1});
         QVERIFY(log.unopenable.front().find("missing.xml") != std::string::npos);
