@@ -37,7 +37,8 @@ void StartLoad(TForm2& form, QPushButton& button, CatalogueKind kind)
     const std::string address = ToAnsi(form.LabeledEdit9->text());
     if (kind == CatalogueKind::Farm) {
         if (const std::optional<std::string> file = LocalCatalogueFile(address)) {
-            new TModelThread(form.Gate(), PathFromUtf8(*file), kind); // runs at once and deletes itself
+            new TModelThread(form.Gate(), PathFromUtf8(*file),
+                             std::optional(kind)); // runs at once and deletes itself
             return;
         }
     }

@@ -184,17 +184,27 @@ LocalCatalogueFileReader::LocalCatalogueFileReader(const std::filesystem::path& 
     // folder opens on some systems only to fail at the first read.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error)
-        return fail(error.default_error_condition().message());
-    if (std::filesystem::is_directory(status))
-        return fail(SystemReason(std::errc::is_a_directory));
-    if (!std::filesystem::is_regular_file(status))
-        return fail("Not a regular file");
+    if (error) {
+        fail(error.default_error_condition().message());
+        return;
+    }
+    if (std::filesystem::is_directory(status)) {
+        fail(SystemReason(std::errc::is_a_directory));
+        return;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        fail("Not a regular file");
+        return;
+    }
     size_ = std::filesystem::file_size(path, error);
-    if (error)
-        return fail(error.default_error_condition().message());
-    if (size_ > kLocalCatalogueLimit)
-        return fail(SystemReason(std::errc::file_too_large) + ": over 512 MiB");
+    if (error) {
+        fail(error.default_error_condition().message());
+        return;
+    }
+    if (size_ > kLocalCatalogueLimit) {
+        fail(SystemReason(std::errc::file_too_large) + ": over 512 MiB");
+        return;
+    }
     errno = 0;
 #ifdef _WIN32
     file_.reset(_wfopen(path.c_str(), L"rb"));

@@ -25,6 +25,7 @@
 #include "CatalogueTexts.h"
 #include "LabeledEdit.h"
 #include "ListView.h"
+#include "LocalCatalogue.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "RzLabel.h"

@@ -22,8 +22,6 @@
 
 namespace {
 
-Q_DECLARE_METATYPE(std::optional<CatalogueKind>)
-
 // Outlives the target, so a test can tell whether anything reached it late.
 struct TargetLog
 {
@@ -213,19 +211,18 @@ private slots:
     void fileLoadsFillTheTarget_data()
     {
         QTest::addColumn<bool>("farmText");
-        QTest::addColumn<std::optional<CatalogueKind>>("given");
+        QTest::addColumn<bool>("typed"); // a farm file named in the address box, else dropped
         QTest::addColumn<CatalogueKind>("loaded");
 
-        QTest::newRow("typed farm file") << true << std::optional(CatalogueKind::Farm) << CatalogueKind::Farm;
-        QTest::newRow("dropped farm file") << true << std::optional<CatalogueKind>() << CatalogueKind::Farm;
-        QTest::newRow("dropped pasture file")
-            << false << std::optional<CatalogueKind>() << CatalogueKind::Pasture;
+        QTest::newRow("typed farm file") << true << true << CatalogueKind::Farm;
+        QTest::newRow("dropped farm file") << true << false << CatalogueKind::Farm;
+        QTest::newRow("dropped pasture file") << false << false << CatalogueKind::Pasture;
     }
 
     void fileLoadsFillTheTarget()
     {
         QFETCH(bool, farmText);
-        QFETCH(std::optional<CatalogueKind>, given);
+        QFETCH(bool, typed);
         QFETCH(CatalogueKind, loaded);
         QTemporaryDir folder;
         const std::filesystem::path file = QDir(folder.path()).filesystemPath() / "catalogue";
@@ -234,7 +231,7 @@ private slots:
         FakeTarget target(log);
         FarmShown = !farmText;
 
-        new TModelThread(target.Gate(), file, given);
+        new TModelThread(target.Gate(), file, typed ? std::optional(CatalogueKind::Farm) : std::nullopt);
 
         QTRY_COMPARE(log.enabled, std::vector<CatalogueKind>{loaded});
         QCOMPARE(log.ids, farmText ? Ids(100, 9) : Ids(3000, 4));
@@ -251,7 +248,7 @@ private slots:
         FakeTarget target(log);
 
         new TModelThread(target.Gate(), QDir(folder.path()).filesystemPath() / "missing.xml",
-                         CatalogueKind::Farm);
+                         std::optional(CatalogueKind::Farm));
 
         QTRY_COMPARE(log.unopenable.size(), std::size_t{1});
         QVERIFY(log.unopenable.front().find("missing.xml") != std::string::npos);
