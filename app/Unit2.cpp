@@ -111,6 +111,7 @@ TForm2::TForm2(QWidget* parent)
 {
     completeControls();
     bindEvents();
+    acceptFileDrops();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -137,6 +138,9 @@ void TForm2::completeControls()
     // The attached labels are made by their boxes.
     LabeledEdit9->EditLabel->setObjectName(QStringLiteral("LabeledEdit9Label"));
     LabeledEdit1->EditLabel->setObjectName(QStringLiteral("LabeledEdit1Label"));
+    // A screen reader names a box after its label; the combined-ID box has an
+    // empty one, and its hint says what the box holds.
+    LabeledEdit1->setAccessibleName(LabeledEdit1->toolTip());
     LabeledEdit9->setText(FromAnsi(kFarmAddress));
     LabeledEdit9->setCursorPosition(0);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QVariant>
@@ -90,6 +92,13 @@ public:
     std::size_t RowCount() const override;
     void SetStatistics(const std::string& caption) override; // code page 936
     void EnableLoadButton(CatalogueKind kind) override;
+    bool BeginFileFill(CatalogueKind kind, bool claimButton) override;
+    void ReportUnopenableFile(const std::string& message, std::optional<CatalogueKind> button) override;
+
+    // One file dropped anywhere on the window: loaded as a farm catalogue when
+    // its text holds the farm item text, else as a pasture catalogue
+    // (Unit2Loading.cpp).
+    void FormDragDrop(const std::filesystem::path& file);
 
     // List behaviour (Unit2ListCommands.cpp). Columns are data positions.
     void ListView1ColumnClick(int column);
@@ -119,10 +128,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void completeControls();
     void bindEvents();
+    void acceptFileDrops();
     // The slot for one of the handlers above: it runs the handler so that an
     // error escaping it reaches the error box (HandlerGuard.h).
     template <class... Args> auto handler(void (TForm2::*method)(Args...));

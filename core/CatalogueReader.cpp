@@ -54,7 +54,7 @@ std::string_view TrimControls(std::string_view s)
 }
 
 namespace farm {
-constexpr std::string_view itemStart = R"({"item_info": )";
+constexpr std::string_view itemStart = kFarmItemStart;
 constexpr std::string_view itemEnd = "</item_info>";
 constexpr std::string_view joint = R"("},)";
 constexpr MarkerFinder jointFinder(joint);

@@ -30,3 +30,7 @@ struct CatalogueRowView
 // earlier rows stay valid and the bytes after the items are left stale.
 void ReadFarmRowViews(std::span<char> text, const std::function<void(const CatalogueRowView&)>& addRow);
 void ReadPastureRowViews(std::string_view text, const std::function<void(const CatalogueRowView&)>& addRow);
+
+// Where a farm catalogue's item text starts; a pasture catalogue never holds
+// it, so it also tells a farm catalogue's text from a pasture one's.
+inline constexpr std::string_view kFarmItemStart = R"({"item_info": )";

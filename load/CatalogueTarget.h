@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CatalogueRow.h"
@@ -34,6 +35,17 @@ public:
     // The caption is code page 936 text.
     virtual void SetStatistics(const std::string& caption) = 0;
     virtual void EnableLoadButton(CatalogueKind kind) = 0;
+
+    // A catalogue file's load, once its bytes are read: the load command's
+    // steps from the list's emptying on. A file typed into the address box
+    // holds its button since the click; a dropped file's load claims the
+    // button of its kind here, and is refused (false, nothing changed) while
+    // a load of that kind is under way, as a click on it would be.
+    virtual bool BeginFileFill(CatalogueKind kind, bool claimButton) = 0;
+    // A catalogue file that cannot be opened: `message` (UTF-8) for the
+    // standard error box, the list kept as it was, and the button of a typed
+    // file's load (`button`) enabled again.
+    virtual void ReportUnopenableFile(const std::string& message, std::optional<CatalogueKind> button) = 0;
 
     const std::shared_ptr<HandOffGate>& Gate() const { return gate_; }
 

@@ -4,9 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CatalogueReader.h"
 #include "CatalogueRows.h"
 #include "CatalogueTarget.h"
+#include "FetchCancel.h"
 #include "HandOffGate.h"
+#include "LocalCatalogue.h"
 #include "MyHttp.h"
 #include "VelkorConfig.h"
 #include "ViewFlags.h"
@@ -26,6 +29,24 @@ std::string& PastureAddressSlot()
 TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, CatalogueKind kind)
     : Url(std::move(url)), Kind(kind), gate_(std::move(gate))
 {
+    Start();
+}
+
+TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::filesystem::path file,
+                           std::optional<CatalogueKind> kind)
+    : File(std::move(file)), Kind(kind.value_or(CatalogueKind::Pasture)), kindFromText_(!kind),
+      gate_(std::move(gate))
+{
+    Start();
+}
+
+TModelThread::~TModelThread()
+{
+    --liveCount_;
+}
+
+void TModelThread::Start()
+{
     ++liveCount_;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     start();
@@ -36,11 +57,6 @@ TModelThread::TModelThread(std::shared_ptr<HandOffGate> gate, std::string url, C
         --liveCount_;
         throw std::runtime_error("Thread creation error");
     }
-}
-
-TModelThread::~TModelThread()
-{
-    --liveCount_;
 }
 
 std::string TModelThread::PastureAddress()
@@ -60,7 +76,10 @@ void TModelThread::run()
     // Nothing may leave a thread body; a failed load simply ends here, its
     // button staying disabled.
     try {
-        Execute();
+        if (File.empty())
+            Execute();
+        else
+            ExecuteFile();
     } catch (...) {
     }
 }
@@ -72,7 +91,41 @@ void TModelThread::Execute()
     FarmShown = Kind == CatalogueKind::Farm;
     const std::string address = Kind == CatalogueKind::Farm ? Url : PastureAddress();
     Text = PrepareCatalogueText(Kind, http.GetPage(address)).value_or(std::string()); // rejected: no rows
-    gate_->Run([this](CatalogueTarget& target) { Fill(target, Kind); });
+    HandOffFill();
+}
+
+// The file is looked at before the list is emptied: one that cannot be opened
+// leaves the list as it was, with the reason in the error box. Its bytes then
+// stand where a download's body stands; a read that fails on the way ends as
+// a failed download does, with no rows.
+void TModelThread::ExecuteFile()
+{
+    const std::optional<CatalogueKind> button = kindFromText_ ? std::nullopt : std::optional(Kind);
+    LocalCatalogueFileReader reader(File);
+    if (!reader.OpenFailure().empty()) {
+        gate_->Run(
+            [&](CatalogueTarget& target) { target.ReportUnopenableFile(reader.OpenFailure(), button); });
+        return;
+    }
+    const std::shared_ptr<FetchCancel>& cancel = gate_->Downloads();
+    Text = reader.ReadAll([&cancel] { return cancel->Cancelled(); }).value_or(std::string());
+    if (kindFromText_)
+        Kind = Text.find(kFarmItemStart) != std::string::npos ? CatalogueKind::Farm : CatalogueKind::Pasture;
+    bool begun = false;
+    gate_->Run([&](CatalogueTarget& target) { begun = target.BeginFileFill(Kind, kindFromText_); });
+    if (!begun)
+        return;
+    FarmShown = Kind == CatalogueKind::Farm;
+    Text = PrepareCatalogueText(Kind, std::move(Text)).value_or(std::string());
+    HandOffFill();
+}
+
+void TModelThread::HandOffFill()
+{
+    if (Kind == CatalogueKind::Farm)
+        gate_->Run([this](CatalogueTarget& target) { FillFarm(target); });
+    else
+        gate_->Run([this](CatalogueTarget& target) { FillPasture(target); });
 }
 
 void TModelThread::FillFarm(CatalogueTarget& target)

@@ -10,20 +10,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 
-namespace {
+#include "ReportCellDelegate.h"
 
-// The platform's report list lays a cell out so: the row's image 2 pixels in
-// from the left of the first column and its text 1 pixel after the image;
-// the other columns keep 2 pixels of air on either side of their text. With
-// the 16-pixel image and the grid line this leaves 24 pixels of the 44-pixel
-// ID column for the text: a four-digit ID of 6-pixel digits whole, or a
-// longer one's first digit and the three periods.
-constexpr int kImageIndent = 2;
-constexpr int kImageGap = 1;
-constexpr int kTextPadding = 2;
+namespace {
 
 // A sideways scroll step: a couple of characters of 12-pixel text.
 constexpr int kSidewaysStep = 15;
@@ -35,71 +26,6 @@ QString Ellipsis()
 {
     return QStringLiteral("...");
 }
-
-QRect ImageRect(const QStyleOptionViewItem& option)
-{
-    const QSize size = option.decorationSize;
-    return {option.rect.left() + kImageIndent, option.rect.top() + (option.rect.height() - size.height()) / 2,
-            size.width(), size.height()};
-}
-
-QRect TextRect(const QStyleOptionViewItem& option)
-{
-    if (option.features & QStyleOptionViewItem::HasDecoration) {
-        QRect text = option.rect;
-        text.setLeft(ImageRect(option).right() + 1 + kImageGap);
-        return text;
-    }
-    return option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
-}
-
-class ReportCellDelegate final : public QStyledItemDelegate
-{
-public:
-    explicit ReportCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
-
-    // A cell's option with the text it shows at its width.
-    QStyleOptionViewItem cellOption(const QStyleOptionViewItem& base, const QModelIndex& index) const
-    {
-        QStyleOptionViewItem option = base;
-        initStyleOption(&option, index);
-        option.text = TListView::ElideEnd(option.text, QFontMetrics(option.font), TextRect(option).width());
-        return option;
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& base, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem option = cellOption(base, index);
-        // The view frames the whole current row itself, never one cell.
-        option.state &= ~QStyle::State_HasFocus;
-        if ((option.state & QStyle::State_Selected) && !view_->hasFocus()) {
-            // The view has already laid the selection colour under the cell.
-            painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
-            option.state &= ~QStyle::State_Selected;
-        }
-        const bool selected = option.state & QStyle::State_Selected;
-        const QWidget* widget = option.widget;
-        const QStyle* style = widget ? widget->style() : QApplication::style();
-
-        painter->save();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
-        if (option.features & QStyleOptionViewItem::HasDecoration)
-            option.icon.paint(painter, ImageRect(option), Qt::AlignCenter,
-                              selected ? QIcon::Selected : QIcon::Normal);
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                   : QPalette::Inactive;
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(option.font);
-        const QRect text = TextRect(option);
-        painter->setClipRect(text.intersected(option.rect), Qt::IntersectClip);
-        painter->drawText(text, static_cast<int>(option.displayAlignment) | Qt::TextSingleLine, option.text);
-        painter->restore();
-    }
-
-private:
-    QAbstractItemView* view_;
-};
 
 } // namespace
 
@@ -233,6 +159,17 @@ void TListView::scrollTo(const QModelIndex& index, ScrollHint hint)
     sideways->setValue(keep);
 }
 
+// Qt 6.4's QAbstractItemView::keyboardSearch, with the list's own changes.
+// As there: keys typed within QApplication::keyboardInputInterval of each
+// other grow one text, a new text starts from the row after the focused one,
+// wrapping, and a row fits when its text starts with the typed one, letter
+// case aside. Changed: the text is looked for among the IDs whatever column
+// has the focus, which keeps its column; and a character typed again and
+// again first looks for the whole typed text from the focused row itself, so
+// that a typed "2222" finds the ID 2222, and only when no ID starts with it
+// steps to the next row that starts with the character, as a report list
+// does. Qt 6.4 looks for the whole text from the next row alone and never
+// steps.
 void TListView::keyboardSearch(const QString& search)
 {
     const QAbstractItemModel* rows = model();
@@ -244,23 +181,29 @@ void TListView::keyboardSearch(const QString& search)
     lastTyped_.start();
     typed_ += search;
 
-    // A new search, or one character again and again, moves on from the
-    // focused row; a growing text may still fit the focused row itself.
-    const bool oneCharacter = typed_.count(typed_.front()) == typed_.size();
-    const QString wanted = oneCharacter ? typed_.left(1) : typed_;
     const QModelIndex current = currentIndex();
-    int start = current.isValid() ? current.row() : 0;
-    if (current.isValid() && (typed_.size() == search.size() || oneCharacter))
-        start = (start + 1) % count;
-
-    const QModelIndexList found =
-        rows->match(rows->index(start, kCaptionColumn, rootIndex()), Qt::DisplayRole, wanted, 1,
-                    Qt::MatchStartsWith | Qt::MatchWrap);
-    if (found.isEmpty())
+    const int focused = current.isValid() ? current.row() : 0;
+    const int next = current.isValid() ? (focused + 1) % count : 0;
+    const auto find = [&](const QString& text, int from) {
+        const QModelIndexList found =
+            rows->match(rows->index(from, kCaptionColumn, rootIndex()), Qt::DisplayRole, text, 1,
+                        Qt::MatchStartsWith | Qt::MatchWrap);
+        return found.isEmpty() ? -1 : found.front().row();
+    };
+    int row = -1;
+    if (typed_.size() == search.size()) {
+        row = find(typed_, next);
+    } else {
+        // A growing text may still fit the focused row itself.
+        row = find(typed_, focused);
+        if (row < 0 && typed_.count(typed_.front()) == typed_.size())
+            row = find(typed_.left(1), next);
+    }
+    if (row < 0)
         return;
     // The focus keeps its column, as when an arrow key moves it.
     const int column = current.isValid() ? current.column() : horizontalHeader()->logicalIndex(0);
-    setCurrentIndex(rows->index(found.front().row(), column, rootIndex()));
+    setCurrentIndex(rows->index(row, column, rootIndex()));
 }
 
 void TListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -36,13 +36,8 @@ public:
     // row spans every column.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-    // Typed text finds the next row whose ID starts with it (letter case
-    // aside), in the list's present order and from the row after the focused
-    // one, wrapping; keys typed within QApplication::keyboardInputInterval
-    // grow the text and search from the focused row itself, and one character
-    // typed again and again steps through the rows that start with it. The
-    // row found is focused, selected alone and scrolled into view, as the
-    // arrow keys do.
+    // Typed text finds a row by its ID and focuses, selects and shows it, as
+    // the arrow keys do; the rules are at its definition.
     void keyboardSearch(const QString& search) override;
 
 signals:

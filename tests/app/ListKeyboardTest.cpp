@@ -272,18 +272,23 @@ void ListKeyboardTest::typingFindsARowByItsId_data()
     QTest::addColumn<QString>("found"); // the ID of the row focused and selected after it
 
     // Every case starts with a click on the top row's item name; the list
-    // holds 3001 2019 2001 20 4002 2190 A17 2015 1500, then rows 5000 to
-    // 5059 and 7777 at the bottom.
+    // holds 3001 2019 2001 20 4002 2190 A17 2015 1500 2222 1111, then rows
+    // 5000 to 5059 and 7777 at the bottom.
     QTest::newRow("a new search starts below the focused row") << false << "2"
                                                                << "2019";
     QTest::newRow("typed ID, whatever column has the focus") << false << "2019"
                                                              << "2019";
     QTest::newRow("a growing text moves on when the row stops fitting") << false << "200"
                                                                         << "2001";
-    QTest::newRow("the same character again: the next row") << false << "22"
-                                                            << "2001";
-    QTest::newRow("the same character a third time") << false << "222"
-                                                     << "20";
+    // One character again and again: the whole typed text first.
+    QTest::newRow("2222: the whole ID, not the fourth row of 2") << false << "2222"
+                                                                 << "2222";
+    QTest::newRow("1111: the whole ID, below the row of the first 1") << false << "1111"
+                                                                      << "1111";
+    QTest::newRow("22: the first ID that starts with it") << false << "22"
+                                                          << "2222";
+    QTest::newRow("no ID starts with the whole text: the next row of 5") << false << "555"
+                                                                         << "5002";
     QTest::newRow("without a pause, one text") << false << "2015"
                                                << "2015";
     QTest::newRow("a pause starts a new text") << false << "20|15"
@@ -297,9 +302,9 @@ void ListKeyboardTest::typingFindsARowByItsId_data()
     QTest::newRow("found far down, scrolled into view") << false << "7"
                                                         << "7777";
     // Sorted by the suit column, the list stands in the reverse order: 7777
-    // on top, then 5059 to 5000, 1500, 2015 ...
+    // on top, then 5059 to 5000, 1111, 2222, 1500, 2015 ...
     QTest::newRow("a sorted list is searched in its order") << true << "2"
-                                                            << "2015";
+                                                            << "2222";
     QTest::newRow("a sorted list, from the bottom round to the top") << true << "3|7"
                                                                      << "7777";
 }
@@ -310,7 +315,7 @@ void ListKeyboardTest::typingFindsARowByItsId()
     QFETCH(QString, typed);
     QFETCH(QString, found);
 
-    QStringList ids = {"3001", "2019", "2001", "20", "4002", "2190", "A17", "2015", "1500"};
+    QStringList ids = {"3001", "2019", "2001", "20", "4002", "2190", "A17", "2015", "1500", "2222", "1111"};
     for (int id = 5000; id < 5060; ++id)
         ids << QString::number(id);
     ids << "7777";
@@ -329,15 +334,21 @@ void ListKeyboardTest::typingFindsARowByItsId()
     }
     clickRow(0, CatalogueRow::ItemName);
 
-    // Long enough that the keys of one text never count as a pause, however
-    // slow the machine.
+    // The keys of one text are typed well within the typing interval, however
+    // slow the machine; a pause shortens the interval to nothing, so that the
+    // next key, typed a moment later, starts a new text.
     const int interval = QApplication::keyboardInputInterval();
-    QApplication::setKeyboardInputInterval(1000);
     const QStringList parts = typed.split('|');
     for (int part = 0; part < parts.size(); ++part) {
-        if (part > 0)
-            QTest::qWait(1200);
-        QTest::keyClicks(list, parts[part]);
+        QString keys = parts[part];
+        if (part > 0) {
+            QApplication::setKeyboardInputInterval(0);
+            QTest::qSleep(2);
+            QTest::keyClick(list, keys.front().toLatin1());
+            keys.remove(0, 1);
+        }
+        QApplication::setKeyboardInputInterval(60'000);
+        QTest::keyClicks(list, keys);
     }
     QApplication::setKeyboardInputInterval(interval);
 

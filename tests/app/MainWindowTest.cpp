@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -85,6 +86,9 @@ private slots:
     void openLinkIgnoresAnEmptyAddress();
     void contextMenuOpensOnTheList();
     void headerRightClickOpensTheListMenu();
+    void controlsHaveTheirAccessibleNames_data();
+    void controlsHaveTheirAccessibleNames();
+    void columnHeadersAndTheTabHaveTheirAccessibleNames();
 
 private:
     // Skips the test, with the reason, where the list's 宋体 is not a Song
@@ -681,6 +685,65 @@ void MainWindowTest::headerRightClickOpensTheListMenu()
     QVERIFY(list->selectionModel()->isRowSelected(1));
     QCOMPARE(form->ListModel->row(0).cells[CatalogueRow::Id], std::string("10001"));
     form->PopupMenu2->close();
+}
+
+// What a screen reader hears for each control, through the interface Qt
+// hands the platform's accessibility bus (AT-SPI on Linux, UI Automation on
+// Windows). A box is named after its label; the combined-ID box, whose label
+// is empty, after its hint.
+void MainWindowTest::controlsHaveTheirAccessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("address box") << "LabeledEdit9" << QStringLiteral("数据地址");
+    QTest::newRow("farm button") << "Button37" << QStringLiteral("获取农场");
+    QTest::newRow("pasture button") << "Button1" << QStringLiteral("获取牧场");
+    QTest::newRow("list") << "ListView1" << QStringLiteral("装饰列表");
+    QTest::newRow("combined-ID box") << "LabeledEdit1"
+                                     << QStringLiteral("ID组合串(适用于Velkor自定义应用的参数堆中)");
+    QTest::newRow("statistics label") << "RzLabel1" << QStringLiteral("统计：");
+    QTest::newRow("status pane") << "RzStatusPane1" << QStringLiteral("Ver Beta2");
+    QTest::newRow("community pane") << "RzStatusPane2" << QString(); // its own caption
+}
+
+void MainWindowTest::controlsHaveTheirAccessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    auto* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    if (name.isEmpty())
+        name = form->RzStatusPane2->text();
+    QVERIFY(!name.isEmpty());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void MainWindowTest::columnHeadersAndTheTabHaveTheirAccessibleNames()
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->ListView1);
+    QVERIFY(list);
+    QStringList headers;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* child = list->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader)
+            headers << child->text(QAccessible::Name);
+    }
+    QCOMPARE(headers, (QStringList{"ID号", "套装系列", "类型", "单品名称", "价格", "经验", "有效期(天)"}));
+
+    QAccessibleInterface* pages = QAccessible::queryAccessibleInterface(form->RzPageControl1);
+    QVERIFY(pages);
+    QStringList tabs;
+    for (int i = 0; i < pages->childCount(); ++i) {
+        QAccessibleInterface* child = pages->child(i);
+        for (int k = 0; child && k < child->childCount(); ++k) {
+            if (QAccessibleInterface* tab = child->child(k); tab && tab->role() == QAccessible::PageTab)
+                tabs << tab->text(QAccessible::Name);
+        }
+    }
+    QCOMPARE(tabs, QStringList{QStringLiteral("农牧场装饰")});
 }
 
 VELKOR_WINDOW_TEST_MAIN(MainWindowTest)

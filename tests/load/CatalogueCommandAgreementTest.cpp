@@ -4,6 +4,8 @@
 // the one path of CatalogueRows.h; this holds the whole of it, from the fetch
 // to the rows, end to end.
 
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,6 +31,8 @@ public:
     std::size_t RowCount() const override { return rows.size(); }
     void SetStatistics(const std::string&) override {}
     void EnableLoadButton(CatalogueKind) override { done = true; }
+    bool BeginFileFill(CatalogueKind, bool) override { return true; }
+    void ReportUnopenableFile(const std::string&, std::optional<CatalogueKind>) override {}
 
     std::vector<CatalogueRow> rows;
     bool done = false;
@@ -97,17 +101,27 @@ private slots:
     void windowAndCommandListTheSameRows_data()
     {
         QTest::addColumn<CatalogueKind>("kind");
-        QTest::newRow("farm") << CatalogueKind::Farm;
-        QTest::newRow("pasture") << CatalogueKind::Pasture;
+        QTest::addColumn<bool>("dropped"); // the window reads the sample file, as a drop has it
+        QTest::newRow("farm") << CatalogueKind::Farm << false;
+        QTest::newRow("pasture") << CatalogueKind::Pasture << false;
+        QTest::newRow("farm file dropped") << CatalogueKind::Farm << true;
+        QTest::newRow("pasture file dropped") << CatalogueKind::Pasture << true;
     }
 
     void windowAndCommandListTheSameRows()
     {
         QFETCH(CatalogueKind, kind);
+        QFETCH(bool, dropped);
         const bool farm = kind == CatalogueKind::Farm;
 
         RowTarget target;
-        new TModelThread(target.Gate(), server_.Url("/data.xml"), kind);
+        if (dropped)
+            new TModelThread(target.Gate(),
+                             std::filesystem::path(farm ? VELKOR_SAMPLES_DIR "/data_zh_CN_v_252.xml"
+                                                        : VELKOR_SAMPLES_DIR "/mcitem.txt"),
+                             std::nullopt);
+        else
+            new TModelThread(target.Gate(), server_.Url("/data.xml"), kind);
         QTRY_VERIFY_WITH_TIMEOUT(target.done, 30'000);
         QTRY_COMPARE(TModelThread::LiveCount(), 0);
         QVERIFY(target.rows.size() > 100);

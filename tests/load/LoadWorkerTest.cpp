@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AnsiText.h"
@@ -14,6 +16,7 @@
 #include "CatalogueTexts.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
+#include "TestFiles.h"
 #include "TestRows.h"
 #include "ViewFlags.h"
 
@@ -25,6 +28,7 @@ struct TargetLog
     std::vector<std::string> ids;
     std::vector<std::string> captions;
     std::vector<CatalogueKind> enabled;
+    std::vector<std::string> unopenable;
 };
 
 class FakeTarget final : public CatalogueTarget
@@ -37,6 +41,15 @@ public:
     std::size_t RowCount() const override { return log_.ids.size(); }
     void SetStatistics(const std::string& caption) override { log_.captions.push_back(AnsiToUtf8(caption)); }
     void EnableLoadButton(CatalogueKind kind) override { log_.enabled.push_back(kind); }
+    bool BeginFileFill(CatalogueKind, bool) override
+    {
+        log_.ids.clear();
+        return true;
+    }
+    void ReportUnopenableFile(const std::string& message, std::optional<CatalogueKind>) override
+    {
+        log_.unopenable.push_back(message);
+    }
 
 private:
     TargetLog& log_;
@@ -191,6 +204,57 @@ private slots:
         QTRY_COMPARE(TModelThread::LiveCount(), 0);
         QVERIFY(log.ids.empty());
         QVERIFY(log.enabled.empty());
+    }
+
+    // A file's bytes stand where a download's body stands: the farm text is
+    // converted, and a dropped file's kind is the one its text shows.
+    void fileLoadsFillTheTarget_data()
+    {
+        QTest::addColumn<bool>("farmText");
+        QTest::addColumn<bool>("typed"); // a farm file named in the address box, else dropped
+        QTest::addColumn<CatalogueKind>("loaded");
+
+        QTest::newRow("typed farm file") << true << true << CatalogueKind::Farm;
+        QTest::newRow("dropped farm file") << true << false << CatalogueKind::Farm;
+        QTest::newRow("dropped pasture file") << false << false << CatalogueKind::Pasture;
+    }
+
+    void fileLoadsFillTheTarget()
+    {
+        QFETCH(bool, farmText);
+        QFETCH(bool, typed);
+        QFETCH(CatalogueKind, loaded);
+        QTemporaryDir folder;
+        const std::filesystem::path file = QDir(folder.path()).filesystemPath() / "catalogue";
+        WriteFile(file, farmText ? FarmCatalogue(100, 9) : PastureCatalogue(3000, 4));
+        TargetLog log;
+        FakeTarget target(log);
+        FarmShown = !farmText;
+
+        new TModelThread(target.Gate(), file, typed ? std::optional(CatalogueKind::Farm) : std::nullopt);
+
+        QTRY_COMPARE(log.enabled, std::vector<CatalogueKind>{loaded});
+        QCOMPARE(log.ids, farmText ? Ids(100, 9) : Ids(3000, 4));
+        QCOMPARE(FarmShown.load(), farmText);
+        QVERIFY(log.unopenable.empty());
+    }
+
+    // A file that cannot be opened reaches the target as its reason alone:
+    // no fill, no button.
+    void unopenableFileIsReported()
+    {
+        QTemporaryDir folder;
+        TargetLog log;
+        FakeTarget target(log);
+
+        new TModelThread(target.Gate(), QDir(folder.path()).filesystemPath() / "missing.xml",
+                         std::optional(CatalogueKind::Farm));
+
+        QTRY_COMPARE(log.unopenable.size(), std::size_t{1});
+        QVERIFY(log.unopenable.front().find("missing.xml") != std::string::npos);
+        QTRY_COMPARE(TModelThread::LiveCount(), 0);
+        QVERIFY(log.enabled.empty());
+        QVERIFY(log.captions.empty());
     }
 };
 

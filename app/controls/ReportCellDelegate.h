@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+// Paints one cell of the catalogue list as the platform's report list lays it
+// out: the row's image, then the text as much of its start as the column's
+// width shows, with "..." after a cut (TListView::ElideEnd). The view frames
+// the whole current row itself, never one cell, and a selection shows only
+// while the view has the keyboard focus.
+class ReportCellDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit ReportCellDelegate(QAbstractItemView* view);
+
+    // A cell's option with the text it shows at its width.
+    QStyleOptionViewItem cellOption(const QStyleOptionViewItem& base, const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& base, const QModelIndex& index) const override;
+
+private:
+    QAbstractItemView* view_;
+};
