@@ -2,11 +2,9 @@
 // the file to the null device, against jq turning the same catalogue's item
 // JSON into the same rows: what a script writer would use without the command.
 // Both run as processes of their own in the same run. The command is expected
-// to print the catalogue in under a second. The same catalogue's workbook is
-// timed against the tsv: the rows read as the command reads them and written
-// by the workbook writer in this process, goal at most 8 times the tsv's.
+// to print the catalogue in under a second. The same catalogue's workbook
+// (--format xlsx) is timed against the tsv, goal at most 8 times the tsv's.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CatalogueRows.h"
 #include "CommandBench.h"
 #include "SampleGrowth.h"
 #include "SpeedGoal.h"
 #include "TestFiles.h"
-#include "WorkbookWriter.h"
 
 namespace {
 
@@ -113,40 +109,13 @@ void BM_JqTsv50MB(benchmark::State& state)
             "jq -r -f " + Quoted(Catalogue().Filter().string()) + " " + Quoted(Catalogue().Json().string()) +
                 " > " + kNullDevice);
 }
-// The file read, converted and its rows written to a workbook, as the command
-// does with --format xlsx, timed in this process: clock and CPU time.
-void BM_WorkbookXlsx50MB(benchmark::State& state)
+void BM_CommandXlsx50MB(benchmark::State& state)
 {
-    if (Catalogue().Bytes() == 0) {
-        state.SkipWithError("the sample catalogue has no item text");
-        return;
-    }
-    const auto cpuSeconds = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    };
-    for (auto _ : state) {
-        const double cpuBefore = cpuSeconds();
-        const auto started = std::chrono::steady_clock::now();
-        const std::optional<std::string> text =
-            PrepareCatalogueText(CatalogueKind::Farm, ReadFile(Catalogue().Catalogue()));
-        WorkbookWriter writer(Catalogue().Workbook().string(), false);
-        ReadCatalogueRows(
-            CatalogueKind::Farm, text.value_or(""), [] {}, [&writer](CatalogueRow row) { writer.Row(row); });
-        const std::string failure = writer.Finish();
-        workbook.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        workbook.cpuSeconds += cpuSeconds() - cpuBefore;
-        ++workbook.runs;
-        if (!text || !failure.empty()) {
-            state.SkipWithError(("the workbook failed: " + failure).c_str());
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Catalogue().Bytes()));
+    Measure(state, workbook,
+            Program() + " farm " + Quoted(Catalogue().Catalogue().string()) + " --format xlsx --output " +
+                Quoted(Catalogue().Workbook().string()));
 }
-BENCHMARK(BM_WorkbookXlsx50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CommandXlsx50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK(BM_JqTsv50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

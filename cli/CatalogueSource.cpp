@@ -14,6 +14,7 @@
 
 #include "AnsiText.h"
 #include "CatalogueRows.h"
+#include "LocalCatalogue.h"
 #include "MyHttp.h"
 #include "Utf8Bytes.h"
 
@@ -30,7 +31,7 @@ std::filesystem::path FilePath(const std::string& path)
 {
 #ifdef _WIN32
     try {
-        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+        return PathFromUtf8(path);
     } catch (const std::exception&) {
         // Not UTF-8: as the system's code page has it.
     }
@@ -127,6 +128,9 @@ SourceText ReadSource(const std::string& source, std::istream& in, std::uint64_t
 {
     // Any scheme goes to the fetcher, which names the failure of one it cannot
     // fetch ("https://..."), rather than looking for a file of that name.
+    // A file address is read as the file it names, by the address box's rule.
+    if (const std::optional<std::string> path = FileUrlPath(source))
+        return ReadFile(*path);
     if (IsAddress(source))
         return Fetch(source, maxSize);
     if (source == "-")

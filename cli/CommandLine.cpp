@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CatalogueSource.h"
+#include "LocalCatalogue.h"
 #include "OptionTable.h"
 #include "VelkorConfig.h"
 
@@ -33,10 +34,11 @@ const CommandOption* FindOption(std::string_view arg, std::size_t& equals)
     return nullptr;
 }
 
-// A source that is an address goes out as the window sends its address box.
+// A source that is an address goes out as the window sends its address box;
+// a file address is read here, never sent.
 std::string SourceProblem(const std::string& source)
 {
-    return IsAddress(source) ? AddressProblem(source) : std::string();
+    return IsAddress(source) && !FileUrlPath(source) ? AddressProblem(source) : std::string();
 }
 
 } // namespace

@@ -262,10 +262,13 @@ constexpr std::array kOperands{
                    "The farm catalogue (a UTF-8 text) or the pasture catalogue."},
     CommandOperand{
         "SOURCE",
-        "http:// 地址、文件路径，或 - 表示标准输入。省略时使用内置地址（见下）。http:// "
+        "http:// 地址、文件路径、file:// 地址（与窗口的“数据地址”规则相同，如 file:///home/x/data.xml、"
+        "file:///D:/下载/data.xml），或 - 表示标准输入。省略时使用内置地址（见下）。http:// "
         "地址与窗口的“数据地址”一样"
         "以代码页 936 发出，含有代码页 936 没有的字符时退出码 64。",
-        "An http:// address, a file path, or - for standard input; without it, the built-in address of the "
+        "An http:// address, a file path, a file:// address (by the window's address box rule: "
+        "file:///home/x/data.xml, file:///D:/下载/data.xml), or - for standard input; without it, the "
+        "built-in address of the "
         "catalogue (below). An address goes out in code page 936, as the window's address box does; one with "
         "a character that code page 936 lacks is a usage error (exit code 64)."},
 };

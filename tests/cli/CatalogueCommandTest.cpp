@@ -499,6 +499,43 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
     }
 }
 
+// A path's file:// address as file managers write it: "file:///home/x/a.xml",
+// "file:///D:/x/a.xml", every byte beyond ASCII, the space and "%" escaped.
+std::string FileAddress(const fs::path& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string text = Utf8PathText(path.generic_path());
+    std::string address = text.starts_with('/') ? "file://" : "file:///";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && c != ' ' && c != '%') {
+            address += c;
+        } else {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 15];
+        }
+    }
+    return address;
+}
+
+// A file:// address names a file here, by the window's address box rule; it
+// is read, not fetched, so a character that code page 936 lacks is no usage
+// error there.
+TEST_F(CatalogueCommandTest, AFileAddressReadsTheFileItNames)
+{
+    const fs::path named = folder_ / "目录 𠀀.xml";
+    WriteFile(named, ReadFile(kFarmSample));
+    const Outcome read = RunCommand({"farm", FileAddress(named), "--ids"});
+    EXPECT_EQ(read.exitCode, kExitSuccess) << read.err;
+    EXPECT_EQ(read.out, RunCommand({"farm", kFarmSample, "--ids"}).out);
+
+    const Outcome missing = RunCommand({"farm", FileAddress(Missing())});
+    EXPECT_EQ(missing.exitCode, kExitFailure);
+    EXPECT_EQ(missing.err.rfind("velkor-catalogue: cannot read ", 0), 0u) << missing.err;
+    EXPECT_EQ(missing.out, "");
+}
+
 // --output takes what standard output would have held, byte for byte; a
 // workbook goes only to a file; a file that cannot be made is the output's
 // failure, with no rows left half-written on standard output.
