@@ -504,7 +504,8 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
 std::string FileAddress(const fs::path& path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::string text = Utf8PathText(path.generic_path());
+    const std::u8string generic = path.generic_u8string();
+    const std::string text(generic.begin(), generic.end());
     std::string address = text.starts_with('/') ? "file://" : "file:///";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
