@@ -122,6 +122,12 @@ struct RowSink
     }
 };
 
+// Whether a reader's type names are the farm's; a variable template, since
+// sanitizer builds do not take a comparison of function addresses as a
+// constant expression.
+template <std::string (*typeName)(std::string_view)> constexpr bool kFarmTypeNames = false;
+template <> constexpr bool kFarmTypeNames<&FarmTypeName> = true;
+
 struct ViewSink
 {
     const std::function<void(const CatalogueRowView&)>& addRow;
@@ -134,7 +140,7 @@ struct ViewSink
                                     std::string_view validSeconds)
     {
         std::string_view type;
-        if constexpr (typeName == &FarmTypeName)
+        if constexpr (kFarmTypeNames<typeName>)
             type = FarmTypeNameText(typeCode);
         else
             type = PastureTypeNameText(typeCode);
