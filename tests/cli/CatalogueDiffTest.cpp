@@ -17,13 +17,14 @@
 #include "CommandOutcome.h"
 #include "ScratchFolder.h"
 #include "TestFiles.h"
+#include "TestRows.h"
 
 namespace {
 
 // A row of ASCII cells: ID, then the item name and the price; the rest fixed.
 CatalogueRow Row(const std::string& id, const std::string& name = "item", const std::string& price = "100")
 {
-    return CatalogueRow{{id, "suit", "type", name, price, "5", "-"}};
+    return MakeRow({.id = id, .itemName = name, .price = price, .experience = "5", .validDays = "-"});
 }
 
 // One change as "+ID", "-ID" or "~ID:old name/new name:old price/new price".
