@@ -14,6 +14,7 @@
 #endif
 
 #include "AnsiText.h"
+#include "CaseName.h"
 #include "LocalCatalogue.h"
 #include "ScratchFolder.h"
 #include "TestFiles.h"
@@ -76,7 +77,7 @@ TEST_P(AddressTextTest, NamesTheFileOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalCatalogue, AddressTextTest, testing::ValuesIn(kAddressCases),
-                         [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
+                         CaseName<AddressCase>);
 
 class LocalCatalogueFileTest : public testing::Test
 {
