@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 #include "CommandBench.h"
 #include "SampleGrowth.h"
 #include "SpeedGoal.h"

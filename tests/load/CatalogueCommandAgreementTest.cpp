@@ -1,7 +1,7 @@
 // The window and velkor-catalogue list the same rows: a load by the window's
 // own worker (fetch, conversion, reader, as on a click) and the command, both
 // on the sample catalogues served from loopback. After the download both take
-// the one path of CatalogueRows.h; this holds the whole of it, from the fetch
+// the one path of CatalogueSteps.h; this holds the whole of it, from the fetch
 // to the rows, end to end.
 
 #include <filesystem>
