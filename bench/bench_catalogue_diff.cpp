@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChildStatus.h"
 #include "CommandBench.h"
 #include "Lcg.h"
 #include "SpeedGoal.h"
@@ -111,14 +112,8 @@ void Measure(benchmark::State& state, Figure& figure, const std::vector<std::str
 {
     const auto run = [&]() {
         for (const std::string& command : commands) {
-            const int status = std::system(command.c_str());
-#ifndef _WIN32
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus)
+            if (ExitCodeOf(std::system(command.c_str())) != expectedStatus)
                 return false;
-#else
-            if (status != expectedStatus)
-                return false;
-#endif
         }
         return true;
     };
@@ -207,10 +202,11 @@ int main(int argc, char** argv)
                                  Quoted(Pair().New().string()) + " > " + kNullDevice);
     const Peak exportPeak =
         PeakOf(Program() + " farm " + Quoted(Pair().Old().string()) + " > " + kNullDevice);
-    std::printf("diff / two exports by CPU time: %.2f; diff's peak memory %.0f MB with %ld page faults (the two "
-                "catalogues: %.0f MB; one export: %.0f MB, %ld faults)\n",
-                cpuRatio, diffPeak.megabytes, diffPeak.faults,
-                2.0 * static_cast<double>(Pair().Bytes()) / (1 << 20), exportPeak.megabytes, exportPeak.faults);
+    std::printf(
+        "diff / two exports by CPU time: %.2f; diff's peak memory %.0f MB with %ld page faults (the two "
+        "catalogues: %.0f MB; one export: %.0f MB, %ld faults)\n",
+        cpuRatio, diffPeak.megabytes, diffPeak.faults, 2.0 * static_cast<double>(Pair().Bytes()) / (1 << 20),
+        exportPeak.megabytes, exportPeak.faults);
     SpeedGoal::Goals goals;
     goals.Check("diff / two exports, by the clock", ratio, SpeedGoal::Bound::AtMost, kGoalRatio, "x");
     return goals.ExitCode();

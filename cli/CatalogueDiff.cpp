@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 #include "LargePages.h"
 #include "SortKeys.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "AnsiText.h"
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 #include "LocalCatalogue.h"
 #include "MyHttp.h"
 #include "Utf8Bytes.h"

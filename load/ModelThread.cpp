@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "CatalogueReader.h"
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 #include "CatalogueTarget.h"
 #include "FetchCancel.h"
 #include "HandOffGate.h"

@@ -57,7 +57,8 @@ void CatalogueModelTest::passesTheModelTester()
 void CatalogueModelTest::showsCodePage936CellsAsText()
 {
     CatalogueModel model;
-    model.appendRow(CatalogueRow{{"10001", "\xC5\xA9\xB3\xA1", "-", "", "5", "6", "30"}});
+    model.appendRow(
+        MakeRow({.id = "10001", .suitSeries = "\xC5\xA9\xB3\xA1", .typeName = "-", .itemName = ""}));
     QCOMPARE(model.index(0, CatalogueRow::SuitSeries).data().toString(), QStringLiteral("农场"));
     QCOMPARE(model.index(0, CatalogueRow::TypeName).data().toString(), QStringLiteral("-"));
     QCOMPARE(model.index(0, CatalogueRow::ItemName).data().toString(), QString());

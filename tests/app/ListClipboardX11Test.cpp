@@ -26,6 +26,7 @@
 #include "AnsiText.h"
 #include "Application.h"
 #include "CatalogueModel.h"
+#include "ChildStatus.h"
 #include "ListView.h"
 #include "RzStatusPane.h"
 #include "TestRows.h"
@@ -118,7 +119,7 @@ public:
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == kExitMissing)
+            if (ExitCodeOf(status) == kExitMissing)
                 state_ = State::Missing;
         }
     }

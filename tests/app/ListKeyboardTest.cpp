@@ -323,7 +323,8 @@ void ListKeyboardTest::typingFindsARowByItsId()
     for (int row = 0; row < ids.size(); ++row) {
         // Suits in the reverse order of the rows, for the sorted cases.
         const std::string suit = "s" + std::to_string(900 - row);
-        form->AppendRow(CatalogueRow{{ids[row].toStdString(), suit, "type", "item", "100", "5", "30"}});
+        form->AppendRow(
+            MakeRow({.id = ids[row].toStdString(), .suitSeries = suit, .price = "100", .experience = "5"}));
     }
     if (sortedBySuit) {
         QHeaderView* header = list->horizontalHeader();

@@ -230,10 +230,13 @@ void ListSortTest::sortedRowsFollowListView1Compare()
         return (state >> 8) % bound;
     };
     for (int i = 0; i < 300; ++i) {
-        form->AppendRow(
-            CatalogueRow{{std::to_string(static_cast<int>(next(50)) - 25), words[next(8)], words[next(8)],
-                          words[next(8)], std::to_string(next(9) * 100), std::to_string(next(2000)),
-                          std::to_string(static_cast<int>(next(5)) - 2)}});
+        form->AppendRow(MakeRow({.id = std::to_string(static_cast<int>(next(50)) - 25),
+                                 .suitSeries = words[next(8)],
+                                 .typeName = words[next(8)],
+                                 .itemName = words[next(8)],
+                                 .price = std::to_string(next(9) * 100),
+                                 .experience = std::to_string(next(2000)),
+                                 .validDays = std::to_string(static_cast<int>(next(5)) - 2)}));
     }
     for (int column = 0; column < CatalogueRow::kColumnCount; ++column) {
         for (int click = 0; click < 2; ++click) {

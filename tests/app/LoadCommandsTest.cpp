@@ -37,6 +37,7 @@
 #include "TestRows.h"
 #include "Unit2.h"
 #include "ViewFlags.h"
+#include "WindowTestBase.h"
 
 namespace {
 
@@ -230,28 +231,27 @@ bool ReportsAFault(const QByteArray& errors)
 
 } // namespace
 
-class LoadCommandsTest : public QObject
+class LoadCommandsTest : public WindowTestBase
 {
     Q_OBJECT
 
-private slots:
-    void init()
+protected:
+    void windowShown() override
     {
-        form = std::make_unique<TForm2>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         server = std::make_unique<LoopbackServer>();
         TModelThread::SetPastureAddress(server->Url("/mcitem.txt"));
         form->LabeledEdit9->setText(QString::fromStdString(server->Url("/farm.xml")));
     }
 
-    void cleanup()
+    // The server goes first, so that a download still under way ends, then
+    // every worker is waited for.
+    void windowGone() override
     {
-        form.reset();
         server.reset();
         QTRY_COMPARE(TModelThread::LiveCount(), 0);
     }
 
+private slots:
     void farmLoadFillsTheListInCatalogueOrder()
     {
         server->Serve("/farm.xml", FarmCatalogue(1000, 10));
@@ -514,7 +514,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TForm2> form;
     std::unique_ptr<LoopbackServer> server;
 };
 

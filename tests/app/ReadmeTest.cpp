@@ -2,24 +2,19 @@
 // Notepad on any Windows shows it right, and the window's own words for its
 // buttons, menu items and status texts, taken from the form itself.
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 namespace {
 
-// The path is UTF-8 (the file's name is Chinese), which Windows' narrow file
-// functions would read in the ANSI code page.
+// The read-me's name is Chinese.
 std::string ReadAll(std::string_view path)
 {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return ReadFile(Utf8Path(path));
 }
 
 TEST(ReadmeTest, NotepadReadsItOnAnyWindows)

@@ -37,6 +37,7 @@ void WindowTestBase::init()
 void WindowTestBase::cleanup()
 {
     form.reset();
+    windowGone();
     TApplication::SetErrorBox({});
     TForm2::SetLinkOpener({});
     QCOMPARE(takeErrorBoxes(), QStringList{});

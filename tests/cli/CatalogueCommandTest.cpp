@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -19,15 +19,13 @@
 
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
+#include "ChildStatus.h"
 #include "CommandOutcome.h"
 #include "LoopbackServer.h"
+#include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestFiles.h"
 #include "VelkorConfig.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
@@ -72,29 +70,22 @@ const std::string kGappedIdsPasture =
 class CatalogueCommandTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("velkor-catalogue-test-" + std::to_string(random()));
-        fs::create_directories(folder_);
-    }
+    static void SetUpTestSuite() { scratch_ = std::make_unique<ScratchFolder>("velkor-catalogue-test-"); }
+    static void TearDownTestSuite() { scratch_.reset(); }
 
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    // The suite's one folder, shared by its tests and the program's runs.
+    static const fs::path& Folder() { return scratch_->Path(); }
 
     static std::string File(const std::string& name, std::string_view text)
     {
-        const fs::path path = folder_ / name;
+        const fs::path path = Folder() / name;
         WriteFile(path, text);
         return path.string();
     }
 
-    static std::string Missing() { return (folder_ / "missing.xml").string(); }
+    static std::string Missing() { return (Folder() / "missing.xml").string(); }
 
-    static inline fs::path folder_;
+    static inline std::unique_ptr<ScratchFolder> scratch_;
 };
 
 struct Case
@@ -276,7 +267,7 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
     std::string farm = ReadFile(kFarmSample);
     farm.replace(farm.find("音乐假日背景"), 3, "\xE6\x41\x41");
     const std::string malformed = File("malformed.xml", farm);
-    const std::string folder = folder_.string();
+    const std::string folder = Folder().string();
     std::string withFourByte = ReadFile(kFarmSample);
     const std::size_t fourByteOffset = withFourByte.find("音乐假日背景");
     withFourByte.replace(fourByteOffset, 3, "\xF0\xA0\x80\x80");
@@ -542,14 +533,14 @@ TEST_F(CatalogueCommandTest, AFileAddressReadsTheFileItNames)
 // failure, with no rows left half-written on standard output.
 TEST_F(CatalogueCommandTest, OutputGoesToTheNamedFile)
 {
-    const fs::path csv = folder_ / "行.csv";
+    const fs::path csv = Folder() / "行.csv";
     const Outcome toFile =
         RunCommand({"farm", kFarmSample, "--format", "csv", "--excel", "--output", Utf8PathText(csv)});
     EXPECT_EQ(toFile.exitCode, kExitSuccess) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(ReadFile(csv), RunCommand({"farm", kFarmSample, "--format", "csv", "--excel"}).out);
 
-    const fs::path workbook = folder_ / "行.xlsx";
+    const fs::path workbook = Folder() / "行.xlsx";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"farm", kFarmSample},
           std::vector<std::string>{"diff", "farm", kFarmSample, kFarmSample}}) {
@@ -562,7 +553,7 @@ TEST_F(CatalogueCommandTest, OutputGoesToTheNamedFile)
         EXPECT_EQ(ReadFile(workbook).substr(0, 4), std::string("PK\x03\x04", 4));
     }
 
-    const std::string nowhere = (folder_ / "no-such-folder" / "rows.csv").string();
+    const std::string nowhere = (Folder() / "no-such-folder" / "rows.csv").string();
     const Outcome failed = RunCommand({"farm", kFarmSample, "--output", nowhere});
     EXPECT_EQ(failed.exitCode, kExitFailure);
     EXPECT_EQ(failed.err, "velkor-catalogue: cannot write " + nowhere + "\n");
@@ -627,9 +618,9 @@ protected:
     // `input`, and collects its two output streams apart.
     static Outcome Start(const std::string& arguments, const std::string& input = {})
     {
-        const fs::path in = folder_ / "stdin";
-        const fs::path out = folder_ / "stdout";
-        const fs::path err = folder_ / "stderr";
+        const fs::path in = Folder() / "stdin";
+        const fs::path out = Folder() / "stdout";
+        const fs::path err = Folder() / "stderr";
         WriteFile(in, input);
         std::string command = Quoted(VELKOR_CATALOGUE_PROGRAM) + " " + arguments + " < " +
                               Quoted(in.string()) + " > " + Quoted(out.string()) + " 2> " +
@@ -638,13 +629,8 @@ protected:
         // cmd.exe strips the outer quotes of a command that starts with one.
         command = "\"" + command + "\"";
 #endif
-        const int status = std::system(command.c_str());
         Outcome outcome;
-#ifdef _WIN32
-        outcome.exitCode = status;
-#else
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+        outcome.exitCode = ExitCodeOf(std::system(command.c_str()));
         outcome.out = ReadFile(out);
         outcome.err = ReadFile(err);
         return outcome;

@@ -15,14 +15,16 @@
 #include "CatalogueCommand.h"
 #include "CatalogueDiff.h"
 #include "CommandOutcome.h"
+#include "ScratchFolder.h"
 #include "TestFiles.h"
+#include "TestRows.h"
 
 namespace {
 
 // A row of ASCII cells: ID, then the item name and the price; the rest fixed.
 CatalogueRow Row(const std::string& id, const std::string& name = "item", const std::string& price = "100")
 {
-    return CatalogueRow{{id, "suit", "type", name, price, "5", "-"}};
+    return MakeRow({.id = id, .itemName = name, .price = price, .experience = "5", .validDays = "-"});
 }
 
 // One change as "+ID", "-ID" or "~ID:old name/new name:old price/new price".
@@ -289,14 +291,12 @@ std::string PastureText(const std::vector<std::pair<int, int>>& idsAndValidDays)
 // are kept by their old row, and still sort, after the integers.
 TEST(CatalogueDiffCommandTest, AKeptRowSortsWhateverItsCellHolds)
 {
-    const std::filesystem::path old =
-        std::filesystem::temp_directory_path() /
-        ("velkor-diff-old-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    const ScratchFolder folder("velkor-diff-");
+    const std::filesystem::path old = folder.File("old.txt");
     WriteFile(old, PastureText({{1, 7}, {2, 2}, {3, 5}}));
     const Outcome outcome =
         RunCommand({"diff", "pasture", old.string(), "-", "--where", "days>0", "--sort", "days"},
                    PastureText({{1, 0}, {2, 3}, {3, 4}}));
-    std::filesystem::remove(old);
     EXPECT_EQ(outcome.exitCode, kDiffDifferent);
     EXPECT_EQ(outcome.err, "");
     const std::string header = "状态\tID号\t套装系列\t类型\t单品名称\t价格\t经验\t有效期(天)\n";

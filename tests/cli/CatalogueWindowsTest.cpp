@@ -5,10 +5,7 @@
 // whatever the console's code page.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,9 @@
 
 #include "CatalogueCommand.h"
 #include "CatalogueDiff.h"
+#include "CommandOutcome.h"
+#include "ScratchFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -40,21 +40,10 @@ std::string Utf8(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
+// The rows the same command line writes in-process.
 std::string InProcess(const std::vector<std::string>& args)
 {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    RunCatalogueCommand(args, in, out, err);
-    return out.str();
+    return RunCommand(args).out;
 }
 
 struct HandleCloser
@@ -72,22 +61,18 @@ class CatalogueWindowsTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder_ =
-            fs::temp_directory_path() / ("velkor-windows-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
+        scratch_ = std::make_unique<ScratchFolder>("velkor-windows-test-");
         // The bundled samples under Chinese names.
         fs::copy_file(fs::path(VELKOR_SAMPLES_DIR) / "data_zh_CN_v_252.xml", OldSample());
         fs::copy_file(fs::path(VELKOR_SAMPLES_DIR) / "data_zh_CN_v_253.xml", NewSample());
     }
 
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { scratch_.reset(); }
 
-    static fs::path OldSample() { return folder_ / fs::path(u8"农场目录.xml"); }
-    static fs::path NewSample() { return folder_ / fs::path(u8"农场目录（新）.xml"); }
+    static const fs::path& Folder() { return scratch_->Path(); }
+
+    static fs::path OldSample() { return Folder() / fs::path(u8"农场目录.xml"); }
+    static fs::path NewSample() { return Folder() / fs::path(u8"农场目录（新）.xml"); }
 
     static std::wstring CommandLine(const std::wstring& arguments)
     {
@@ -106,8 +91,8 @@ protected:
     static DWORD Start(const std::wstring& arguments, bool toFiles, std::string* out = nullptr,
                        std::string* err = nullptr, bool throughCmd = false)
     {
-        const fs::path outPath = folder_ / "stdout";
-        const fs::path errPath = folder_ / "stderr";
+        const fs::path outPath = Folder() / "stdout";
+        const fs::path errPath = Folder() / "stderr";
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         const auto open = [&inherit](const wchar_t* path, DWORD access, DWORD disposition) {
             return Handle(CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
@@ -144,13 +129,13 @@ protected:
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
         if (toFiles && out != nullptr)
-            *out = ReadAll(outPath);
+            *out = ReadFile(outPath);
         if (toFiles && err != nullptr)
-            *err = ReadAll(errPath);
+            *err = ReadFile(errPath);
         return exitCode;
     }
 
-    static inline fs::path folder_;
+    static inline std::unique_ptr<ScratchFolder> scratch_;
 };
 
 TEST_F(CatalogueWindowsTest, ChineseArgumentsAndFileNamesArriveWhole)

@@ -2,8 +2,6 @@
 // --help and the manual pages as the build made them, and 说明.txt, which is
 // written by hand and held to the table here.
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,17 +14,14 @@
 #include "CommandOutcome.h"
 #include "ManPage.h"
 #include "OptionTable.h"
+#include "TestFiles.h"
 
 namespace {
 
-// The path is UTF-8 (说明.txt), which Windows' narrow file functions would
-// read in the ANSI code page.
+// The paths are UTF-8 (说明.txt).
 std::string ReadAll(std::string_view path)
 {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return ReadFile(Utf8Path(path));
 }
 
 // Text with every space and line break taken out: the help wraps its lines.

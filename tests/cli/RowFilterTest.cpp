@@ -8,26 +8,41 @@
 
 #include <gtest/gtest.h>
 
-#include "AnsiText.h"
 #include "RowFilter.h"
+#include "TestRows.h"
 
 namespace {
 
-// A row from UTF-8 cells, held in code page 936 as the readers give them.
-CatalogueRow Row(const std::vector<std::string>& utf8)
-{
-    CatalogueRow row;
-    for (std::size_t i = 0; i < utf8.size(); ++i)
-        row.cells[i] = Utf8ToAnsi(utf8[i]);
-    return row;
-}
-
 TEST(RowFilterTest, ConditionsMatchAsTheListComparesItsCells)
 {
-    const CatalogueRow priced = Row({"2005", "江南乐园", "背景", "江南乐园背景", "5000", "303", "7"});
-    const CatalogueRow dashed = Row({"010", "Abc", "狗窝", "两瑻", "-", "", "-"});
-    const CatalogueRow lettered = Row({"2", "乤", "屋子", "x江y", "4999", "$1388", "-3"});
-    const CatalogueRow sino = Row({"3", "s", "背景", "癮", "1", "1", "1"});
+    const CatalogueRow priced = MakeRowFromUtf8({.id = "2005",
+                                                 .suitSeries = "江南乐园",
+                                                 .typeName = "背景",
+                                                 .itemName = "江南乐园背景",
+                                                 .price = "5000",
+                                                 .experience = "303",
+                                                 .validDays = "7"});
+    const CatalogueRow dashed = MakeRowFromUtf8({.id = "010",
+                                                 .suitSeries = "Abc",
+                                                 .typeName = "狗窝",
+                                                 .itemName = "两瑻",
+                                                 .price = "-",
+                                                 .experience = "",
+                                                 .validDays = "-"});
+    const CatalogueRow lettered = MakeRowFromUtf8({.id = "2",
+                                                   .suitSeries = "乤",
+                                                   .typeName = "屋子",
+                                                   .itemName = "x江y",
+                                                   .price = "4999",
+                                                   .experience = "$1388",
+                                                   .validDays = "-3"});
+    const CatalogueRow sino = MakeRowFromUtf8({.id = "3",
+                                               .suitSeries = "s",
+                                               .typeName = "背景",
+                                               .itemName = "癮",
+                                               .price = "1",
+                                               .experience = "1",
+                                               .validDays = "1"});
     const struct
     {
         const char* condition;
@@ -105,7 +120,13 @@ TEST(RowFilterTest, ConditionsMatchAsTheListComparesItsCells)
 
 TEST(RowFilterTest, AllConditionsMustMatch)
 {
-    const CatalogueRow row = Row({"2005", "江南乐园", "背景", "江南乐园背景", "88000", "303", "7"});
+    const CatalogueRow row = MakeRowFromUtf8({.id = "2005",
+                                              .suitSeries = "江南乐园",
+                                              .typeName = "背景",
+                                              .itemName = "江南乐园背景",
+                                              .price = "88000",
+                                              .experience = "303",
+                                              .validDays = "7"});
     std::vector<RowCondition> conditions;
     EXPECT_TRUE(MatchesAll(conditions, row));
     for (const char* text : {"type=背景", "price>=50000"})

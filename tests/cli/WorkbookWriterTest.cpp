@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiText.h"
+#include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestRows.h"
 #include "WorkbookWriter.h"
@@ -25,21 +25,8 @@ namespace fs = std::filesystem;
 class WorkbookFile
 {
 public:
-    WorkbookFile()
-        : folder_(fs::temp_directory_path() / ("velkor-workbook-" + std::to_string(std::random_device()())))
-    {
-        fs::create_directories(folder_);
-    }
-    ~WorkbookFile()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    WorkbookFile(const WorkbookFile&) = delete;
-    WorkbookFile& operator=(const WorkbookFile&) = delete;
-
-    std::string Path() const { return (folder_ / "rows.xlsx").string(); }
-    std::string Folder() const { return folder_.string(); }
+    std::string Path() const { return folder_.File("rows.xlsx").string(); }
+    std::string Folder() const { return folder_.Path().string(); }
 
     // What read_workbook.py prints, one entry a line.
     std::set<std::string> ReadBack() const
@@ -64,7 +51,7 @@ public:
     }
 
 private:
-    fs::path folder_;
+    ScratchFolder folder_{"velkor-workbook-"};
 };
 
 #ifndef _WIN32

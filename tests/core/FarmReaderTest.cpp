@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueReader.h"
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 #include "CatalogueTestSupport.h"
 #include "TestFiles.h"
 

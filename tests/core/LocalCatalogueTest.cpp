@@ -14,7 +14,9 @@
 #endif
 
 #include "AnsiText.h"
+#include "CaseName.h"
 #include "LocalCatalogue.h"
+#include "ScratchFolder.h"
 #include "TestFiles.h"
 
 namespace {
@@ -75,34 +77,21 @@ TEST_P(AddressTextTest, NamesTheFileOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalCatalogue, AddressTextTest, testing::ValuesIn(kAddressCases),
-                         [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
+                         CaseName<AddressCase>);
 
 class LocalCatalogueFileTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("LocalCatalogueTest-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     static std::string Reason(std::errc error) { return std::make_error_code(error).message(); }
 
-    std::filesystem::path folder_;
+    const std::filesystem::path& Folder() const { return scratch_.Path(); }
+
+    ScratchFolder scratch_{"LocalCatalogueTest-"};
 };
 
 TEST_F(LocalCatalogueFileTest, ReadsTheWholeFileByItsUtf8Name)
 {
-    const std::filesystem::path file = folder_ / PathFromUtf8("数据_v_252.xml");
+    const std::filesystem::path file = Folder() / PathFromUtf8("数据_v_252.xml");
     std::string bytes(3 << 20, 'x');
     bytes[5] = '\0';
     bytes.back() = '\xE4';
@@ -115,17 +104,17 @@ TEST_F(LocalCatalogueFileTest, ReadsTheWholeFileByItsUtf8Name)
 
 TEST_F(LocalCatalogueFileTest, AnEmptyFileIsAnEmptyText)
 {
-    WriteFile(folder_ / "empty.xml", "");
-    LocalCatalogueFileReader reader(folder_ / "empty.xml");
+    WriteFile(Folder() / "empty.xml", "");
+    LocalCatalogueFileReader reader(Folder() / "empty.xml");
     EXPECT_EQ(reader.ReadAll({}), std::optional<std::string>(""));
 }
 
 TEST_F(LocalCatalogueFileTest, UnopenableFilesNameTheFileAndTheReason)
 {
-    std::filesystem::create_directory(folder_ / "folder.xml");
+    std::filesystem::create_directory(Folder() / "folder.xml");
     // No catalogue is that large: the size alone refuses it, nothing is read.
-    WriteFile(folder_ / "huge.xml", "");
-    std::filesystem::resize_file(folder_ / "huge.xml", kLocalCatalogueLimit + 1);
+    WriteFile(Folder() / "huge.xml", "");
+    std::filesystem::resize_file(Folder() / "huge.xml", kLocalCatalogueLimit + 1);
     const struct
     {
         const char* name;
@@ -136,7 +125,7 @@ TEST_F(LocalCatalogueFileTest, UnopenableFilesNameTheFileAndTheReason)
         {"huge.xml", Reason(std::errc::file_too_large) + ": over 512 MiB"},
     };
     for (const auto& c : cases) {
-        const std::filesystem::path file = folder_ / c.name;
+        const std::filesystem::path file = Folder() / c.name;
         LocalCatalogueFileReader reader(file);
         const std::u8string name = std::filesystem::path(file).make_preferred().u8string();
         EXPECT_EQ(reader.OpenFailure(),
@@ -148,24 +137,24 @@ TEST_F(LocalCatalogueFileTest, UnopenableFilesNameTheFileAndTheReason)
 #ifndef _WIN32
 TEST_F(LocalCatalogueFileTest, RefusedFileAndPipe)
 {
-    WriteFile(folder_ / "refused.xml", "text");
-    std::filesystem::permissions(folder_ / "refused.xml", std::filesystem::perms::none);
+    WriteFile(Folder() / "refused.xml", "text");
+    std::filesystem::permissions(Folder() / "refused.xml", std::filesystem::perms::none);
     if (geteuid() != 0) {
-        LocalCatalogueFileReader refused(folder_ / "refused.xml");
+        LocalCatalogueFileReader refused(Folder() / "refused.xml");
         EXPECT_NE(refused.OpenFailure().find(Reason(std::errc::permission_denied)), std::string::npos)
             << refused.OpenFailure();
     }
     // A pipe would hold the reader until someone writes to it.
-    ASSERT_EQ(mkfifo((folder_ / "pipe.xml").c_str(), 0600), 0);
-    LocalCatalogueFileReader pipe(folder_ / "pipe.xml");
+    ASSERT_EQ(mkfifo((Folder() / "pipe.xml").c_str(), 0600), 0);
+    LocalCatalogueFileReader pipe(Folder() / "pipe.xml");
     EXPECT_NE(pipe.OpenFailure().find("Not a regular file"), std::string::npos) << pipe.OpenFailure();
 }
 #endif
 
 TEST_F(LocalCatalogueFileTest, ACancelEndsTheRead)
 {
-    WriteFile(folder_ / "data.xml", std::string(4 << 20, 'x'));
-    LocalCatalogueFileReader reader(folder_ / "data.xml");
+    WriteFile(Folder() / "data.xml", std::string(4 << 20, 'x'));
+    LocalCatalogueFileReader reader(Folder() / "data.xml");
     int asked = 0;
     EXPECT_EQ(reader.ReadAll([&asked] { return ++asked == 2; }), std::nullopt);
     EXPECT_EQ(asked, 2);

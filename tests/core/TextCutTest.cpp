@@ -1,4 +1,3 @@
-#include <cctype>
 #include <ostream>
 #include <random>
 #include <string>
@@ -6,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "CatalogueReference.h"
 #include "TextCut.h"
 
@@ -75,13 +75,7 @@ TEST_P(CutBetweenTest, Cases)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CutBetweenTest, testing::ValuesIn(kCutCases),
-                         [](const testing::TestParamInfo<CutCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CutBetweenTest, testing::ValuesIn(kCutCases), CaseName<CutCase>);
 
 TEST(CutBetween, SuccessiveCutsReadFrontToBack)
 {

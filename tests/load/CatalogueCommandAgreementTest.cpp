@@ -1,7 +1,7 @@
 // The window and velkor-catalogue list the same rows: a load by the window's
 // own worker (fetch, conversion, reader, as on a click) and the command, both
 // on the sample catalogues served from loopback. After the download both take
-// the one path of CatalogueRows.h; this holds the whole of it, from the fetch
+// the one path of CatalogueSteps.h; this holds the whole of it, from the fetch
 // to the rows, end to end.
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
 #include "CatalogueTarget.h"
+#include "CommandOutcome.h"
 #include "LoopbackServer.h"
 #include "ModelThread.h"
 #include "TestFiles.h"
@@ -69,14 +70,11 @@ std::string TsvLine(const CatalogueRow& row)
 
 std::vector<std::string> CommandRows(const std::vector<std::string>& args)
 {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = RunCatalogueCommand(args, in, out, err);
-    if (exitCode != kExitSuccess)
-        qWarning("velkor-catalogue: exit %d, %s", exitCode, err.str().c_str());
+    const Outcome outcome = RunCommand(args);
+    if (outcome.exitCode != kExitSuccess)
+        qWarning("velkor-catalogue: exit %d, %s", outcome.exitCode, outcome.err.c_str());
     std::vector<std::string> lines;
-    std::istringstream text(out.str());
+    std::istringstream text(outcome.out);
     std::string line;
     std::getline(text, line); // the header
     while (std::getline(text, line))

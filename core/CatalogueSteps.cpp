@@ -1,4 +1,4 @@
-#include "CatalogueRows.h"
+#include "CatalogueSteps.h"
 
 #include <utility>
 
