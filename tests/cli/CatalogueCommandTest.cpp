@@ -516,7 +516,7 @@ std::string FileAddress(const fs::path& path)
 // error there.
 TEST_F(CatalogueCommandTest, AFileAddressReadsTheFileItNames)
 {
-    const fs::path named = folder_ / "目录 𠀀.xml";
+    const fs::path named = Folder() / "目录 𠀀.xml";
     WriteFile(named, ReadFile(kFarmSample));
     const Outcome read = RunCommand({"farm", FileAddress(named), "--ids"});
     EXPECT_EQ(read.exitCode, kExitSuccess) << read.err;
