@@ -3,12 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include <xlsxwriter.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "AnsiText.h"
 #include "CatalogueColumns.h"
+#include "LocalCatalogue.h"
 
 namespace {
 
@@ -78,6 +89,58 @@ std::string EscapeUnderscores(std::string text)
     return escaped;
 }
 
+#ifdef _WIN32
+// A path's bytes in the ANSI code page, or "" when the code page lacks one of
+// its characters.
+std::string AnsiName(const std::filesystem::path& path)
+{
+    const std::wstring& wide = path.native();
+    if (wide.empty())
+        return {};
+    const int length = static_cast<int>(wide.size());
+    BOOL lossy = FALSE;
+    const int size =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy)
+        return {};
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, ansi.data(), size, nullptr,
+                        &lossy);
+    return lossy ? std::string() : ansi;
+}
+#endif
+
+// The name libxlsxwriter opens the workbook by. Its mingw-w64 build opens
+// files by their ANSI name, which cannot spell every Chinese name on a system
+// whose code page is not 936: such a workbook is written beside its own name
+// under an ASCII one (`staged`), in its folder named as the code page or its
+// short name spells it, and moved to its own name once whole. "" when the
+// folder has no such name either.
+std::string OpenName(const std::string& utf8, std::filesystem::path& staged)
+{
+#ifdef _WIN32
+    const std::filesystem::path target = PathFromUtf8(utf8);
+    if (std::string ansi = AnsiName(target); !ansi.empty())
+        return ansi;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string folderName = AnsiName(folder);
+    if (folderName.empty()) {
+        wchar_t shortName[MAX_PATH];
+        const DWORD size = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH);
+        if (size > 0 && size < MAX_PATH)
+            folderName = AnsiName(std::filesystem::path(std::wstring(shortName, size)));
+    }
+    if (folderName.empty())
+        return {};
+    const std::string name = "velkor-workbook-" + std::to_string(GetCurrentProcessId()) + ".xlsx.part";
+    staged = folder / name;
+    return folderName + "\\" + name;
+#else
+    (void)staged;
+    return utf8;
+#endif
+}
+
 } // namespace
 
 struct WorkbookWriter::Book
@@ -91,6 +154,8 @@ struct WorkbookWriter::Book
     lxw_format* whole = nullptr;
     lxw_format* changedWhole = nullptr;
     bool closed = false;
+    std::string path;             // UTF-8, as given
+    std::filesystem::path staged; // where the workbook is written first, if not at `path`
 
     ~Book()
     {
@@ -121,7 +186,13 @@ WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : statu
         // large catalogue's workbook costs little more memory than a small one's.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        book_->workbook = workbook_new_opt(path.c_str(), &options);
+        book_->path = path;
+        const std::string openName = OpenName(path, book_->staged);
+        if (openName.empty()) {
+            Fail("cannot write the output");
+            return;
+        }
+        book_->workbook = workbook_new_opt(openName.c_str(), &options);
         if (book_->workbook == nullptr) {
             Fail("cannot start the workbook");
             return;
@@ -231,6 +302,16 @@ std::string WorkbookWriter::Finish()
             Fail(error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE
                      ? "cannot write the output"
                      : lxw_strerror(error));
+        if (!book_->staged.empty()) {
+            std::error_code moved;
+            if (failure_.empty())
+                std::filesystem::rename(book_->staged, PathFromUtf8(book_->path), moved);
+            if (!failure_.empty() || moved) {
+                Fail("cannot write the output");
+                std::error_code ignored;
+                std::filesystem::remove(book_->staged, ignored);
+            }
+        }
     }
     return failure_;
 }
