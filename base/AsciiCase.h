@@ -25,6 +25,15 @@ constexpr bool AsciiEqualsNoCase(std::string_view a, std::string_view b) noexcep
                                               [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
+// A hexadecimal digit's value, either case alike; -1 for any other byte.
+constexpr int AsciiHexDigit(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = AsciiLower(c);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
 inline std::string AsciiLowered(std::string_view text)
 {
     std::string result(text);

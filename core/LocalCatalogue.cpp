@@ -22,17 +22,6 @@ bool IsDriveLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Whole UTF-8 characters of one to four bytes, shortest forms only.
 bool IsUtf8(std::string_view text)
 {
@@ -76,9 +65,9 @@ std::string PercentDecoded(std::string_view text)
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && AsciiHexDigit(text[i + 1]) >= 0 &&
+            AsciiHexDigit(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(AsciiHexDigit(text[i + 1]) * 16 + AsciiHexDigit(text[i + 2]));
             i += 2;
         } else {
             decoded += text[i];

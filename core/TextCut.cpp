@@ -12,21 +12,6 @@
 #include "MarkerCut.h"
 #include "MarkerFinder.h"
 
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 std::optional<std::int32_t> StrToInt(std::string_view text)
 {
     const char* p = text.data();
@@ -56,7 +41,7 @@ std::optional<std::int32_t> StrToInt(std::string_view text)
     std::uint64_t value = 0;
     if (hex) {
         for (; !atEnd(); ++p) {
-            const int digit = HexDigit(*p);
+            const int digit = AsciiHexDigit(*p);
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + static_cast<unsigned>(digit);
