@@ -1,35 +1,152 @@
 #include "WorkbookWriter.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
-
-#include <xlsxwriter.h>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include <vector>
 
 #include "AnsiText.h"
 #include "CatalogueColumns.h"
 #include "LocalCatalogue.h"
+#include "Utf8Bytes.h"
+#include "ZipArchive.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kStatusCaption = "状态";
 
-// Excel's and LibreOffice's limit; past it the rows would be lost.
+// Excel's and LibreOffice's limits; past them rows or text would be lost.
 constexpr unsigned kMaxRows = 1048576;
+constexpr std::size_t kMaxCellCharacters = 32767;
 
-// A changed cell's fill: the light amber spreadsheets use to flag a value.
-constexpr lxw_color_t kChangedFill = 0xFFEB9C;
+// zlib's fastest level: the sheet is most of a workbook's bytes and of its
+// time, and a catalogue's rows compress to a tenth of their text even so.
+constexpr int kCompression = 1;
+// The sheet's text goes to the zip in blocks of about this size.
+constexpr std::size_t kSheetBlock = 256 * 1024;
+
+// The parts' names, and the sheet's relationship to its comments.
+constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view kSheetPart = "xl/worksheets/sheet1.xml";
+constexpr std::string_view kCommentsPart = "xl/comments1.xml";
+constexpr std::string_view kNoteShapesPart = "xl/drawings/vmlDrawing1.vml";
+constexpr std::string_view kNoteShapesId = "rId1";
+
+// The cell styles, by their place in the style sheet's cellXfs (kStyles).
+enum class Style
+{
+    Plain,
+    Bold,
+    // Numbers shown whole: the general format shows an ID of 12 digits or
+    // more as 1.23457E+11.
+    Whole,
+    Changed,
+    ChangedWhole,
+};
+
+// Number format 1 is the built-in "0"; fill 2 is the light amber spreadsheets
+// use to flag a value.
+constexpr std::string_view kStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font>)"
+    R"(<font><b/><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts>)"
+    R"(<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
+    R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFEB9C"/><bgColor indexed="64"/></patternFill></fill></fills>)"
+    R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+    R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+    R"(<cellXfs count="5"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+    R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+    R"(<xf numFmtId="1" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+    R"(<xf numFmtId="0" fontId="0" fillId="2" borderId="0" xfId="0" applyFill="1"/>)"
+    R"(<xf numFmtId="1" fontId="0" fillId="2" borderId="0" xfId="0" applyNumberFormat="1" applyFill="1"/></cellXfs>)"
+    R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)";
+
+constexpr std::string_view kWorkbook =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<bookViews><workbookView/></bookViews>)"
+    R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+
+constexpr std::string_view kWorkbookRelations =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+    R"(</Relationships>)";
+
+constexpr std::string_view kPackageRelations =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+    R"(</Relationships>)";
+
+// Excel shows a comment through a legacy drawing of the sheet, which the
+// comments part alone does not make.
+constexpr std::string_view kSheetRelations =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing" Target="../drawings/vmlDrawing1.vml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/>)"
+    R"(</Relationships>)";
+
+constexpr std::string_view kContentTypesHead =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+    R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)";
+constexpr std::string_view kContentTypesOfComments =
+    R"(<Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>)"
+    R"(<Override PartName="/xl/comments1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"/>)";
+constexpr std::string_view kContentTypesTail = "</Types>";
+
+// The frozen header row: the pane below it scrolls.
+constexpr std::string_view kSheetHead =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0">)"
+    R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
+    R"(<selection pane="bottomLeft"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight="15"/>)";
+
+constexpr std::string_view kCommentsHead =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<authors><author>velkor-catalogue</author></authors><commentList>)";
+constexpr std::string_view kCommentsTail = "</commentList></comments>";
+
+// The drawing's shapes are numbered from 1025 in blocks of 1024, which its
+// head lists (idmap).
+constexpr std::string_view kNoteShapesHead =
+    R"(<xml xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" )"
+    R"(xmlns:x="urn:schemas-microsoft-com:office:excel"><o:shapelayout v:ext="edit"><o:idmap v:ext="edit" data=")";
+constexpr std::string_view kNoteShapeType =
+    R"("/></o:shapelayout><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" )"
+    R"(path="m,l,21600r21600,l21600,xe"><v:stroke joinstyle="miter"/>)"
+    R"(<v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype>)";
+constexpr std::string_view kNoteShapesTail = "</xml>";
+constexpr unsigned kShapeBlock = 1024;
 
 // The width of a UTF-8 text in a spreadsheet's column units: a Chinese
 // character takes two, as it shows twice as wide as a digit.
@@ -40,8 +157,8 @@ double DisplayWidth(std::string_view utf8)
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
             width += 1;
-        else if (byte >= 0xC0)
-            width += 2; // the lead byte of a character; its trail bytes add nothing
+        else if (!IsUtf8Continuation(byte))
+            width += 2;
     }
     return width;
 }
@@ -62,106 +179,156 @@ double ContentWidth(CatalogueRow::Column column)
     }
 }
 
-// Spreadsheets read "_xHHHH_" in a cell's text as the character HHHH; one
-// that the catalogue holds literally keeps its underscore escaped as the
-// file format prescribes, so that it reads back as written.
-std::string EscapeUnderscores(std::string text)
+// A width in characters as the file stores it: with the cell's 5 pixels of
+// padding over the default font's 7-pixel digit, in 1/256ths.
+double FileWidth(double characters)
 {
-    const auto isHex = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    };
-    const auto escapeAt = [&](std::size_t pos) {
-        if (text.size() - pos < 7 || text[pos] != '_' || (text[pos + 1] != 'x' && text[pos + 1] != 'X') ||
-            text[pos + 6] != '_')
-            return false;
-        return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos + 2),
-                           text.begin() + static_cast<std::ptrdiff_t>(pos + 6), isHex);
-    };
-    if (text.find("_x") == std::string::npos && text.find("_X") == std::string::npos)
-        return text;
-    std::string escaped;
-    escaped.reserve(text.size() + 16);
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        if (escapeAt(pos))
-            escaped += "_x005F";
-        escaped += text[pos];
-    }
-    return escaped;
+    constexpr double kDigitPixels = 7;
+    constexpr double kPaddingPixels = 5;
+    return std::floor((std::floor(characters * kDigitPixels + 0.5) + kPaddingPixels) / kDigitPixels * 256) /
+           256;
 }
 
-#ifdef _WIN32
-// A path's bytes in the ANSI code page, or "" when the code page lacks one of
-// its characters.
-std::string AnsiName(const std::filesystem::path& path)
+bool IsHexDigit(char c)
 {
-    const std::wstring& wide = path.native();
-    if (wide.empty())
-        return {};
-    const int length = static_cast<int>(wide.size());
-    BOOL lossy = FALSE;
-    const int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy)
-        return {};
-    std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, ansi.data(), size, nullptr,
-                        &lossy);
-    return lossy ? std::string() : ansi;
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-#endif
 
-// The name libxlsxwriter opens the workbook by. Its mingw-w64 build opens
-// files by their ANSI name, which cannot spell every Chinese name on a system
-// whose code page is not 936: such a workbook is written beside its own name
-// under an ASCII one (`staged`), in its folder named as the code page or its
-// short name spells it, and moved to its own name once whole. "" when the
-// folder has no such name either.
-std::string OpenName(const std::string& utf8, std::filesystem::path& staged)
+// "_xHHHH_" at the start of `text`: what a spreadsheet reads as the character HHHH.
+bool StartsWithCharacterEscape(std::string_view text)
 {
-#ifdef _WIN32
-    const std::filesystem::path target = PathFromUtf8(utf8);
-    if (std::string ansi = AnsiName(target); !ansi.empty())
-        return ansi;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string folderName = AnsiName(folder);
-    if (folderName.empty()) {
-        wchar_t shortName[MAX_PATH];
-        const DWORD size = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH);
-        if (size > 0 && size < MAX_PATH)
-            folderName = AnsiName(std::filesystem::path(std::wstring(shortName, size)));
-    }
-    if (folderName.empty())
-        return {};
-    const std::string name = "velkor-workbook-" + std::to_string(GetCurrentProcessId()) + ".xlsx.part";
-    staged = folder / name;
-    return folderName + "\\" + name;
-#else
-    (void)staged;
-    return utf8;
-#endif
+    return text.size() >= 7 && text[0] == '_' && (text[1] == 'x' || text[1] == 'X') && text[6] == '_' &&
+           std::all_of(text.begin() + 2, text.begin() + 6, IsHexDigit);
 }
+
+// A cell's UTF-8 text as the sheet's XML holds it: the markup characters as
+// entities; the control characters XML cannot hold, and CR, which an XML
+// reader would turn into LF, as the format's "_xHHHH_"; and a literal
+// "_xHHHH_" with its underscore escaped, so that the text reads back as written.
+void AppendCellText(std::string& xml, std::string_view text)
+{
+    std::size_t plain = 0;
+    const auto flush = [&](std::size_t end) {
+        xml.append(text.substr(plain, end - plain));
+        plain = end + 1;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        switch (byte) {
+        case '&':
+            flush(i);
+            xml += "&amp;";
+            break;
+        case '<':
+            flush(i);
+            xml += "&lt;";
+            break;
+        case '>':
+            flush(i);
+            xml += "&gt;";
+            break;
+        case '_':
+            if (StartsWithCharacterEscape(text.substr(i))) {
+                flush(i);
+                xml += "_x005F_";
+            }
+            break;
+        case '\t':
+        case '\n':
+            break;
+        default:
+            if (byte < 0x20) {
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                flush(i);
+                xml += "_x00";
+                xml += kDigits[byte >> 4];
+                xml += kDigits[byte & 15];
+                xml += '_';
+            }
+        }
+    }
+    xml.append(text.substr(std::min(plain, text.size())));
+}
+
+// A text cell's <t> element, spaces at its ends kept.
+void AppendTextElement(std::string& xml, std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    xml += !text.empty() && (isSpace(text.front()) || isSpace(text.back())) ? R"(<t xml:space="preserve">)"
+                                                                            : "<t>";
+    AppendCellText(xml, text);
+    xml += "</t>";
+}
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return !IsUtf8Continuation(static_cast<unsigned char>(c)); }));
+}
+
+void AppendNumber(std::string& xml, unsigned value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    xml.append(digits, end);
+}
+
+// A cell's address, "E3", from its zero-based row and column (at most 26 columns).
+void AppendAddress(std::string& xml, unsigned row, unsigned col)
+{
+    xml += static_cast<char>('A' + col);
+    AppendNumber(xml, row + 1);
+}
+
+// The workbook's file is written under a name of its own in the same folder,
+// which a failed or unfinished run leaves no trace of and which takes the
+// output's name in one step once whole.
+fs::path PartialPath(const fs::path& target)
+{
+    std::random_device random;
+    char suffix[24];
+    const auto end = std::to_chars(suffix, suffix + sizeof suffix, random(), 16).ptr;
+    fs::path partial = target;
+    partial += ".";
+    partial += std::string_view(suffix, static_cast<std::size_t>(end - suffix));
+    partial += ".part";
+    return partial;
+}
+
+// An old cell of a changed row, shown as a comment on the new one.
+struct Note
+{
+    unsigned row;
+    unsigned col;
+    std::string text; // UTF-8
+};
 
 } // namespace
 
 struct WorkbookWriter::Book
 {
-    lxw_workbook* workbook = nullptr;
-    lxw_worksheet* sheet = nullptr;
-    lxw_format* bold = nullptr;
-    lxw_format* changed = nullptr;
-    // Numbers shown whole: the general format shows an ID of 12 digits or
-    // more as 1.23457E+11.
-    lxw_format* whole = nullptr;
-    lxw_format* changedWhole = nullptr;
-    bool closed = false;
-    std::string path;             // UTF-8, as given
-    std::filesystem::path staged; // where the workbook is written first, if not at `path`
+    fs::path target;
+    fs::path partial;
+    std::optional<ZipArchive> zip;
+    std::string sheet; // the sheet's text not yet handed to the zip
+    std::vector<Note> notes;
+    bool finished = false;
 
     ~Book()
     {
-        // A workbook never finished is dropped without writing the file.
-        if (workbook != nullptr && !closed)
-            lxw_workbook_free(workbook);
+        if (finished || !zip)
+            return;
+        zip.reset();
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+    }
+
+    void FlushSheet(bool always)
+    {
+        if (!always && sheet.size() < kSheetBlock)
+            return;
+        zip->Write(sheet);
+        sheet.clear();
     }
 };
 
@@ -182,54 +349,23 @@ WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : statu
 {
     try {
         book_ = std::make_unique<Book>();
-        // Row by row to a temporary file, not the whole sheet in memory: a
-        // large catalogue's workbook costs little more memory than a small one's.
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        book_->path = path;
-        const std::string openName = OpenName(path, book_->staged);
-        if (openName.empty()) {
+        book_->target = PathFromUtf8(path);
+        book_->partial = PartialPath(book_->target);
+        book_->zip.emplace(book_->partial);
+        if (book_->zip->Failed()) {
             Fail("cannot write the output");
             return;
         }
-        book_->workbook = workbook_new_opt(openName.c_str(), &options);
-        if (book_->workbook == nullptr) {
-            Fail("cannot start the workbook");
-            return;
-        }
-        book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
-        book_->bold = workbook_add_format(book_->workbook);
-        book_->changed = workbook_add_format(book_->workbook);
-        book_->whole = workbook_add_format(book_->workbook);
-        book_->changedWhole = workbook_add_format(book_->workbook);
-        if (book_->sheet == nullptr || book_->bold == nullptr || book_->changed == nullptr ||
-            book_->whole == nullptr || book_->changedWhole == nullptr) {
-            Fail("cannot start the workbook");
-            return;
-        }
-        format_set_bold(book_->bold);
-        for (lxw_format* format : {book_->changed, book_->changedWhole}) {
-            format_set_pattern(format, LXW_PATTERN_SOLID);
-            format_set_bg_color(format, kChangedFill);
-        }
-        format_set_num_format(book_->whole, "0");
-        format_set_num_format(book_->changedWhole, "0");
-
-        lxw_col_t first = 0;
-        if (status_) {
-            worksheet_set_column(book_->sheet, 0, 0, DisplayWidth(kStatusCaption) + 4, nullptr);
-            worksheet_write_string(book_->sheet, 0, 0, std::string(kStatusCaption).c_str(), book_->bold);
-            first = 1;
-        }
-        for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            const auto col = static_cast<lxw_col_t>(first + i);
-            const std::string_view caption = kColumns[i].Caption();
-            worksheet_set_column(book_->sheet, col, col,
-                                 std::max(DisplayWidth(caption) + 2, ContentWidth(kColumns[i].column)),
-                                 nullptr);
-            worksheet_write_string(book_->sheet, 0, col, std::string(caption).c_str(), book_->bold);
-        }
-        worksheet_freeze_panes(book_->sheet, 1, 0);
+        book_->sheet.reserve(kSheetBlock + kSheetBlock / 4);
+        // The package's relations and the workbook ahead of the sheet: tools
+        // that tell a workbook from other zips by its first entries find them.
+        ZipArchive& zip = *book_->zip;
+        zip.Add("_rels/.rels", kPackageRelations, kCompression);
+        zip.Add("xl/workbook.xml", kWorkbook, kCompression);
+        zip.Add("xl/_rels/workbook.xml.rels", kWorkbookRelations, kCompression);
+        zip.Add("xl/styles.xml", kStyles, kCompression);
+        zip.Begin(kSheetPart, kCompression);
+        WriteHeader();
     } catch (const std::exception& error) {
         Fail(error.what());
     }
@@ -241,6 +377,40 @@ void WorkbookWriter::Fail(std::string failure)
 {
     if (failure_.empty())
         failure_ = std::move(failure);
+}
+
+void WorkbookWriter::WriteHeader()
+{
+    std::string& xml = book_->sheet;
+    xml += kSheetHead;
+    std::vector<std::string_view> captions;
+    if (status_)
+        captions.push_back(kStatusCaption);
+    for (const ColumnName& name : kColumns)
+        captions.push_back(name.Caption());
+
+    xml += "<cols>";
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        double width = DisplayWidth(captions[i]) + 2;
+        if (status_ && i == 0)
+            width += 2;
+        else
+            width = std::max(width, ContentWidth(kColumns[i - (status_ ? 1 : 0)].column));
+        const std::string number = std::to_string(i + 1);
+        char stored[32];
+        const auto end = std::to_chars(stored, stored + sizeof stored, FileWidth(width)).ptr;
+        xml += R"(<col min=")" + number + R"(" max=")" + number + R"(" width=")" + std::string(stored, end) +
+               R"(" customWidth="1"/>)";
+    }
+    xml += "</cols><sheetData><row r=\"1\">";
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        xml += R"(<c r=")";
+        AppendAddress(xml, 0, static_cast<unsigned>(i));
+        xml += R"(" s="1" t="inlineStr"><is>)";
+        AppendTextElement(xml, captions[i]);
+        xml += "</is></c>";
+    }
+    xml += "</row>";
 }
 
 void WorkbookWriter::Row(const CatalogueRow& row)
@@ -260,58 +430,149 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
     if (row_ >= kMaxRows)
         return Fail("more rows than a worksheet holds (1,048,575 below its header)");
     try {
-        const auto check = [this](lxw_error error) {
-            if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-                Fail("a cell longer than a spreadsheet holds (32,767 characters)");
-            else if (error != LXW_NO_ERROR)
-                Fail(lxw_strerror(error));
+        const unsigned line = row_++;
+        std::string& xml = book_->sheet;
+        const auto cellStart = [&](unsigned col, Style style) {
+            xml += R"(<c r=")";
+            AppendAddress(xml, line, col);
+            xml += '"';
+            if (style != Style::Plain) {
+                xml += R"( s=")";
+                AppendNumber(xml, static_cast<unsigned>(style));
+                xml += '"';
+            }
         };
-        const lxw_row_t line = row_++;
-        lxw_col_t col = 0;
+        // A catalogue's text is only ever text here, whatever it starts with.
+        const auto textCell = [&](unsigned col, std::string_view utf8, Style style) {
+            if (CharacterCount(utf8) > kMaxCellCharacters)
+                return Fail("a cell longer than a spreadsheet holds (32,767 characters)");
+            cellStart(col, style);
+            xml += R"( t="inlineStr"><is>)";
+            AppendTextElement(xml, utf8);
+            xml += "</is></c>";
+        };
+
+        xml += R"(<row r=")";
+        AppendNumber(xml, line + 1);
+        xml += R"(">)";
+        unsigned col = 0;
         if (status_)
-            check(worksheet_write_string(book_->sheet, line, col++, std::string(status).c_str(), nullptr));
+            textCell(col++, status, Style::Plain);
         for (const ColumnName& name : kColumns) {
             const std::string& cell = row.cells[name.column];
             const bool changed = old != nullptr && old->cells[name.column] != cell;
             if (IsNumericColumn(name.column) && IsWorkbookNumber(cell)) {
-                check(worksheet_write_number(book_->sheet, line, col, static_cast<double>(std::stoll(cell)),
-                                             changed ? book_->changedWhole : book_->whole));
+                cellStart(col, changed ? Style::ChangedWhole : Style::Whole);
+                xml += "><v>";
+                xml += cell;
+                xml += "</v></c>";
             } else {
-                lxw_format* format = changed ? book_->changed : nullptr;
-                // A catalogue's text is only ever text here, whatever it starts with.
-                const std::string text = EscapeUnderscores(AnsiToUtf8(cell));
-                check(worksheet_write_string(book_->sheet, line, col, text.c_str(), format));
+                textCell(col, AnsiToUtf8(cell), changed ? Style::Changed : Style::Plain);
             }
-            if (changed) {
-                const std::string was = EscapeUnderscores(AnsiToUtf8(old->cells[name.column]));
-                check(worksheet_write_comment(book_->sheet, line, col, was.c_str()));
-            }
+            if (changed)
+                book_->notes.push_back({line, col, AnsiToUtf8(old->cells[name.column])});
             ++col;
         }
+        xml += "</row>";
+        book_->FlushSheet(false);
     } catch (const std::exception& error) {
         Fail(error.what());
     }
 }
 
+void WorkbookWriter::WriteParts()
+{
+    ZipArchive& zip = *book_->zip;
+    const std::vector<Note>& notes = book_->notes;
+    std::string& xml = book_->sheet;
+    xml += "</sheetData>";
+    if (!notes.empty())
+        xml += std::string(R"(<legacyDrawing r:id=")") + std::string(kNoteShapesId) + R"("/>)";
+    xml += "</worksheet>";
+    book_->FlushSheet(true);
+    zip.End();
+
+    // The content types last: only now is it known whether comments are among the parts.
+    std::string types(kContentTypesHead);
+    if (!notes.empty()) {
+        types += kContentTypesOfComments;
+        zip.Add("xl/worksheets/_rels/sheet1.xml.rels", kSheetRelations, kCompression);
+
+        zip.Begin(kCommentsPart, kCompression);
+        xml = kCommentsHead;
+        for (const Note& note : notes) {
+            xml += R"(<comment ref=")";
+            AppendAddress(xml, note.row, note.col);
+            xml += R"(" authorId="0"><text>)";
+            AppendTextElement(xml, note.text);
+            xml += "</text></comment>";
+            book_->FlushSheet(false);
+        }
+        xml += kCommentsTail;
+        book_->FlushSheet(true);
+
+        zip.Begin(kNoteShapesPart, kCompression);
+        xml = kNoteShapesHead;
+        const std::size_t blocks = (kShapeBlock + notes.size()) / kShapeBlock;
+        for (std::size_t block = 1; block <= blocks; ++block) {
+            if (block > 1)
+                xml += ',';
+            xml += std::to_string(block);
+        }
+        xml += kNoteShapeType;
+        unsigned shape = kShapeBlock;
+        for (const Note& note : notes) {
+            // Hidden until the pointer is over the cell, beside it as Excel places a note.
+            xml += R"(<v:shape id="_x0000_s)";
+            AppendNumber(xml, ++shape);
+            xml +=
+                R"(" type="#_x0000_t202" style="position:absolute;margin-left:59.25pt;margin-top:1.5pt;)"
+                R"(width:108pt;height:59.25pt;z-index:1;visibility:hidden" fillcolor="#ffffe1" o:insetmode="auto">)"
+                R"(<v:fill color2="#ffffe1"/><v:shadow on="t" color="black" obscured="t"/>)"
+                R"(<v:path o:connecttype="none"/><v:textbox style="mso-direction-alt:auto">)"
+                R"(<div style="text-align:left"></div></v:textbox><x:ClientData ObjectType="Note">)"
+                R"(<x:MoveWithCells/><x:SizeWithCells/><x:Anchor>)";
+            const unsigned top = note.row == 0 ? 0 : note.row - 1;
+            xml += std::to_string(note.col + 1) + ", 15, " + std::to_string(top) + ", 10, " +
+                   std::to_string(note.col + 3) + ", 15, " + std::to_string(top + 4) + ", 4";
+            xml += R"(</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>)";
+            AppendNumber(xml, note.row);
+            xml += "</x:Row><x:Column>";
+            AppendNumber(xml, note.col);
+            xml += "</x:Column></x:ClientData></v:shape>";
+            book_->FlushSheet(false);
+        }
+        xml += kNoteShapesTail;
+        book_->FlushSheet(true);
+    }
+    types += kContentTypesTail;
+    zip.Add(kContentTypesPart, types, kCompression);
+}
+
 std::string WorkbookWriter::Finish()
 {
-    if (book_ != nullptr && book_->workbook != nullptr && !book_->closed) {
-        book_->closed = true;
-        const lxw_error error = workbook_close(book_->workbook);
-        if (error != LXW_NO_ERROR)
-            Fail(error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE
-                     ? "cannot write the output"
-                     : lxw_strerror(error));
-        if (!book_->staged.empty()) {
-            std::error_code moved;
-            if (failure_.empty())
-                std::filesystem::rename(book_->staged, PathFromUtf8(book_->path), moved);
-            if (!failure_.empty() || moved) {
-                Fail("cannot write the output");
-                std::error_code ignored;
-                std::filesystem::remove(book_->staged, ignored);
-            }
-        }
+    if (book_ == nullptr || !book_->zip || book_->finished)
+        return failure_.empty() ? std::string("cannot write the output") : failure_;
+    try {
+        if (failure_.empty())
+            WriteParts();
+    } catch (const std::exception& error) {
+        Fail(error.what());
     }
+    ZipArchive& zip = *book_->zip;
+    const bool written = zip.Close();
+    if (failure_.empty() && !written)
+        Fail(zip.TooLarge() ? "a workbook over 4 GiB, more than its zip format holds here"
+                            : "cannot write the output");
+    book_->zip.reset();
+    std::error_code error;
+    if (failure_.empty()) {
+        fs::rename(book_->partial, book_->target, error);
+        if (error)
+            Fail("cannot write the output");
+    }
+    if (!failure_.empty())
+        fs::remove(book_->partial, error);
+    book_->finished = true;
     return failure_;
 }

@@ -7,7 +7,8 @@
 #include "CatalogueRow.h"
 
 // The rows as a spreadsheet workbook (.xlsx) of one sheet, written to a file
-// as they come: a bold, frozen header row of the columns' captions, then one
+// as they come (the sheet is compressed row by row into the file, named apart
+// until it is whole): a bold, frozen header row of the columns' captions, then one
 // row of cells for each catalogue row, converted from code page 936 to UTF-8.
 // A numeric column's cell is a number where it is an integer that a
 // spreadsheet holds exactly (IsWorkbookNumber), every other cell text as the
@@ -20,7 +21,8 @@
 class WorkbookWriter final
 {
 public:
-    // The file is written by Finish(); `withStatus` for diff's workbook.
+    // The file takes its name in Finish(), once whole; `withStatus` for diff's
+    // workbook.
     WorkbookWriter(const std::string& path, bool withStatus);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
@@ -37,6 +39,8 @@ public:
 private:
     struct Book;
     void WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
+    void WriteHeader();
+    void WriteParts();
     void Fail(std::string failure);
 
     std::unique_ptr<Book> book_;

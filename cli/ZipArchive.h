@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A zip archive written to a file one entry at a time, each entry deflated by
+// zlib as its bytes come, so that an entry of any size costs no more memory
+// than a small one. Each entry's local header is written ahead of its data
+// and given its checksum and sizes once the entry ends (the file must allow
+// seeking, as a new regular file does).
+//
+// An entry and the whole archive stay within 4 GiB, the classic zip format's
+// limit: past it Failed() is set and Close() refuses, rather than writing the
+// ZIP64 records that some readers still lack.
+class ZipArchive final
+{
+public:
+    // Opens `path` for writing, replacing what it held.
+    explicit ZipArchive(const std::filesystem::path& path);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Starts an entry named `name` (a relative path with '/' separators),
+    // compressed at zlib's `level` (1 fastest ... 9 smallest); ends the open
+    // entry first.
+    void Begin(std::string_view name, int level);
+    void Write(std::string_view bytes);
+    // Begin(), Write(), End() in one.
+    void Add(std::string_view name, std::string_view bytes, int level);
+    void End();
+
+    // Ends the open entry, writes the central directory and closes the file.
+    // True when all of it was written.
+    bool Close();
+
+    // A write failed, or the archive grew past the format's limit.
+    bool Failed() const { return failed_; }
+    bool TooLarge() const { return tooLarge_; }
+
+private:
+    struct Entry
+    {
+        std::string name;
+        std::uint32_t crc = 0;
+        std::uint64_t compressedSize = 0;
+        std::uint64_t size = 0;
+        std::uint64_t headerOffset = 0;
+    };
+    struct Deflater;
+
+    void Deflate(std::string_view bytes, bool finish);
+    void Put(std::string_view bytes);
+    void CheckLimit(std::uint64_t value);
+
+    std::ofstream file_;
+    std::uint64_t offset_ = 0; // bytes written so far
+    std::vector<Entry> entries_;
+    std::unique_ptr<Deflater> deflater_; // the open entry's, if one is open
+    std::string out_;                    // deflated bytes on their way to the file
+    bool failed_ = false;
+    bool tooLarge_ = false;
+    bool closed_ = false;
+};

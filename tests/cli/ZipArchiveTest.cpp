@@ -1,0 +1,109 @@
+// The workbook's zip, read back by Python's zipfile: entries of every size,
+// from none to many output blocks, whole and in their order; and a file that
+// cannot be written reported, not thrown.
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScratchFolder.h"
+#include "ShellQuote.h"
+#include "TestFiles.h"
+#include "ZipArchive.h"
+
+namespace {
+
+#ifndef _WIN32
+
+struct Entry
+{
+    std::string name;
+    std::string bytes;
+    int level;
+};
+
+// What read_zip.py prints (the names in the directory's order), after it
+// checked every checksum and unpacked the archive into `into`.
+std::vector<std::string> Unpack(const std::filesystem::path& zip, const std::filesystem::path& into)
+{
+    const std::string command = Quoted(VELKOR_SYSTEM_PYTHON) + " " + Quoted(VELKOR_READ_ZIP) + " " +
+                                Quoted(zip.string()) + " " + Quoted(into.string());
+    std::vector<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return names;
+    std::string output;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;)
+        output.append(block, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    for (std::size_t start = 0; start < output.size();) {
+        const std::size_t end = output.find('\n', start);
+        names.push_back(output.substr(start, end - start));
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+    return names;
+}
+
+TEST(ZipArchiveTest, EveryEntryReadsBackWhole)
+{
+    // Noise that deflate cannot shrink spans many of the archive's output
+    // blocks; text written a few bytes at a time makes many small writes.
+    std::mt19937 random(7);
+    std::string noise(3 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    std::string rows;
+    for (int i = 0; rows.size() < (4u << 20); ++i)
+        rows += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 7) + "</v></c></row>";
+
+    const std::vector<Entry> entries = {
+        {"empty", "", 1},
+        {"[Content_Types].xml", "<Types/>", 1},
+        {"xl/worksheets/noise.bin", noise, 1},
+        {"xl/worksheets/rows.xml", rows, 9},
+    };
+    ScratchFolder folder("velkor-zip-");
+    const auto zip = folder.File("archive.zip");
+    {
+        ZipArchive archive(zip);
+        for (const Entry& entry : entries) {
+            if (entry.name == "xl/worksheets/rows.xml") {
+                archive.Begin(entry.name, entry.level);
+                for (std::size_t at = 0; at < entry.bytes.size(); at += 13)
+                    archive.Write(std::string_view(entry.bytes).substr(at, 13));
+            } else {
+                archive.Add(entry.name, entry.bytes, entry.level);
+            }
+        }
+        ASSERT_TRUE(archive.Close());
+        EXPECT_FALSE(archive.Failed());
+    }
+
+    const auto unpacked = folder.File("unpacked");
+    const std::vector<std::string> names = Unpack(zip, unpacked);
+    ASSERT_EQ(names.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(names[i], entries[i].name);
+        EXPECT_TRUE(ReadFile(unpacked / entries[i].name) == entries[i].bytes) << entries[i].name;
+    }
+    // Deflated, not stored.
+    EXPECT_LT(std::filesystem::file_size(zip), noise.size() + rows.size() / 4);
+}
+
+#endif
+
+TEST(ZipArchiveTest, AFileThatCannotBeWrittenIsReported)
+{
+    ScratchFolder folder("velkor-zip-");
+    ZipArchive archive(folder.File("no such folder") / "archive.zip");
+    archive.Add("a", "text", 1);
+    EXPECT_TRUE(archive.Failed());
+    EXPECT_FALSE(archive.Close());
+    EXPECT_FALSE(archive.TooLarge());
+}
+
+} // namespace
