@@ -175,9 +175,8 @@ include([[${PROJECT_SOURCE_DIR}/cmake/VelkorDeployWindows.cmake]])
         "mingw-w64-gcc-runtime.txt;/usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright"
         # libwinpthread-1.dll, with the rest of mingw-w64.
         "mingw-w64-winpthreads.txt;/usr/share/doc/mingw-w64-x86-64-dev/copyright"
-        # velkor-catalogue.exe's workbooks: libxlsxwriter, built from Debian's
-        # source, and zlib, Debian's own build for mingw-w64, both linked in.
-        "libxlsxwriter.txt;/usr/share/doc/libxlsxwriter-dev/copyright"
+        # velkor-catalogue.exe's workbooks: zlib, Debian's own build for
+        # mingw-w64, linked in.
         "zlib.txt;/usr/share/doc/libz-mingw-w64-dev/copyright")
     if(VELKOR_WITH_APP)
         list(APPEND _velkor_license_sources

@@ -12,7 +12,7 @@ packages=(
     "${velkor_font_packages[@]}"
     librsvg2-bin
     jq  # benchmark only: the peer of velkor-catalogue
-    libxlsxwriter-dev  # velkor-catalogue --format xlsx
+    zlib1g-dev  # velkor-catalogue --format xlsx: the workbook's zip
     python3-openpyxl  # tests: workbooks read back
     dpkg-dev  # cpack's .deb: dpkg-shlibdeps finds the package's dependencies
 )

@@ -28,8 +28,6 @@ source tools/lib.sh
 # wine and the display for the programs; Debian's fontTools for the prefix's
 # faces (wine_prefix.sh); the Chinese faces themselves.
 ensure_packages wine wine64 xvfb xdotool imagemagick unzip python3-fonttools "${velkor_font_packages[@]}"
-# The copyright file the zip's licenses\libxlsxwriter.txt is taken from.
-ensure_packages libxlsxwriter-dev
 
 echo "-- cross build"
 bash tools/windows/build_windows.sh
@@ -101,7 +99,6 @@ Qt.txt apt-get source qt6-base=
 mingw-w64-gcc-runtime.txt GCC RUNTIME LIBRARY EXCEPTION
 mingw-w64-winpthreads.txt winpthreads
 Boost-BSL-1.0.txt Boost Software License - Version 1.0
-libxlsxwriter.txt libxlsxwriter
 zlib.txt Jean-loup Gailly
 EOF
 # The note names each option the cross Qt is configured with.
