@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnsiText.h"
+#include "AsciiCase.h"
 #include "CatalogueColumns.h"
 #include "LocalCatalogue.h"
 #include "Utf8Bytes.h"
@@ -189,16 +190,11 @@ double FileWidth(double characters)
            256;
 }
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // "_xHHHH_" at the start of `text`: what a spreadsheet reads as the character HHHH.
 bool StartsWithCharacterEscape(std::string_view text)
 {
-    return text.size() >= 7 && text[0] == '_' && (text[1] == 'x' || text[1] == 'X') && text[6] == '_' &&
-           std::all_of(text.begin() + 2, text.begin() + 6, IsHexDigit);
+    return text.size() >= 7 && text[0] == '_' && AsciiLower(text[1]) == 'x' && text[6] == '_' &&
+           std::all_of(text.begin() + 2, text.begin() + 6, [](char c) { return AsciiHexDigit(c) >= 0; });
 }
 
 // A cell's UTF-8 text as the sheet's XML holds it: the markup characters as

@@ -552,6 +552,10 @@ TEST_F(CatalogueCommandTest, OutputGoesToTheNamedFile)
         // A zip archive, as every workbook is; WorkbookWriterTest reads the cells back.
         EXPECT_EQ(ReadFile(workbook).substr(0, 4), std::string("PK\x03\x04", 4));
     }
+    // The second workbook took the first one's place, and the names each was
+    // written under until whole are gone.
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 
     const std::string nowhere = (Folder() / "no-such-folder" / "rows.csv").string();
     const Outcome failed = RunCommand({"farm", kFarmSample, "--output", nowhere});
