@@ -276,6 +276,24 @@ void AppendAddress(std::string& xml, unsigned row, unsigned col)
     AppendNumber(xml, row + 1);
 }
 
+// The file that `path` names through any links, which may not exist yet.
+fs::path FollowLinks(fs::path path, std::error_code& error)
+{
+    constexpr int kMaxLinks = 40; // as the Linux kernel follows
+    for (int links = 0; links < kMaxLinks; ++links) {
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            error.clear();
+            return path;
+        }
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return {};
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
 // The workbook's file is written under a name of its own in the same folder,
 // which a failed or unfinished run leaves no trace of and which takes the
 // output's name in one step once whole.
@@ -346,6 +364,21 @@ WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : statu
     try {
         book_ = std::make_unique<Book>();
         book_->target = PathFromUtf8(path);
+        // The finished workbook is moved into place, which would put a file
+        // where a device or a link was: a link is written through to the file
+        // it names, and anything but a file refused.
+        std::error_code missing;
+        const fs::file_status status = fs::status(book_->target, missing);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            Fail("not a regular file");
+            return;
+        }
+        std::error_code error;
+        book_->target = FollowLinks(book_->target, error);
+        if (error) {
+            Fail("cannot write the output");
+            return;
+        }
         book_->partial = PartialPath(book_->target);
         book_->zip.emplace(book_->partial);
         if (book_->zip->Failed()) {

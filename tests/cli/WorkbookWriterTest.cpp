@@ -245,7 +245,37 @@ TEST(WorkbookWriterTest, FailuresAreReportedNotThrown)
         }
         EXPECT_FALSE(fs::exists(path));
     }
+    // Neither a failed workbook nor an unfinished one leaves a file behind.
+    EXPECT_TRUE(fs::is_empty(file.Folder()));
+    // A folder is not replaced by the workbook.
+    {
+        WorkbookWriter writer(file.Folder(), false);
+        writer.Row(MakeRow({.id = "1"}));
+        EXPECT_EQ(writer.Finish(), "not a regular file");
+        EXPECT_TRUE(fs::is_directory(file.Folder()));
+    }
 }
+
+#ifndef _WIN32
+// A link keeps pointing where it did, at the new workbook; a device stays itself.
+TEST(WorkbookWriterTest, ALinkIsWrittenThroughAndADeviceRefused)
+{
+    WorkbookFile file;
+    const fs::path real = fs::path(file.Folder()) / "real.xlsx";
+    const fs::path link = fs::path(file.Folder()) / "link.xlsx";
+    fs::create_symlink(real, link);
+    WorkbookWriter writer(link.string(), false);
+    writer.Row(MakeRow({.id = "1"}));
+    ASSERT_EQ(writer.Finish(), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), real);
+    EXPECT_TRUE(fs::is_regular_file(real));
+
+    WorkbookWriter device("/dev/null", false);
+    EXPECT_EQ(device.Finish(), "not a regular file");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+#endif
 
 TEST(WorkbookWriterTest, NumbersAreIntegersASpreadsheetHoldsExactly)
 {
