@@ -471,10 +471,16 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
                 xml += '"';
             }
         };
+        const auto fits = [this](std::string_view utf8) {
+            if (CharacterCount(utf8) <= kMaxCellCharacters)
+                return true;
+            Fail("a cell longer than a spreadsheet holds (32,767 characters)");
+            return false;
+        };
         // A catalogue's text is only ever text here, whatever it starts with.
         const auto textCell = [&](unsigned col, std::string_view utf8, Style style) {
-            if (CharacterCount(utf8) > kMaxCellCharacters)
-                return Fail("a cell longer than a spreadsheet holds (32,767 characters)");
+            if (!fits(utf8))
+                return;
             cellStart(col, style);
             xml += R"( t="inlineStr"><is>)";
             AppendTextElement(xml, utf8);
@@ -498,8 +504,11 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
             } else {
                 textCell(col, AnsiToUtf8(cell), changed ? Style::Changed : Style::Plain);
             }
-            if (changed)
-                book_->notes.push_back({line, col, AnsiToUtf8(old->cells[name.column])});
+            if (changed) {
+                std::string was = AnsiToUtf8(old->cells[name.column]);
+                if (fits(was))
+                    book_->notes.push_back({line, col, std::move(was)});
+            }
             ++col;
         }
         xml += "</row>";

@@ -236,6 +236,13 @@ TEST(WorkbookWriterTest, FailuresAreReportedNotThrown)
         writer.Row(MakeRow({.id = "2"}));
         EXPECT_EQ(writer.Finish(), "a cell longer than a spreadsheet holds (32,767 characters)");
     }
+    // The old value of a changed cell too, which its comment would hold.
+    {
+        WorkbookWriter writer(file.Path(), true);
+        const CatalogueRow old = MakeRow({.id = "1", .itemName = std::string(40000, 'a')});
+        writer.DiffRow("changed", MakeRow({.id = "1"}), &old);
+        EXPECT_EQ(writer.Finish(), "a cell longer than a spreadsheet holds (32,767 characters)");
+    }
     // Never finished: nothing is written.
     {
         const std::string path = file.Folder() + "/unfinished.xlsx";
