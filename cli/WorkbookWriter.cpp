@@ -32,8 +32,8 @@ constexpr std::size_t kMaxCellCharacters = 32767;
 // zlib's fastest level: the sheet is most of a workbook's bytes and of its
 // time, and a catalogue's rows compress to a tenth of their text even so.
 constexpr int kCompression = 1;
-// The sheet's text goes to the zip in blocks of about this size.
-constexpr std::size_t kSheetBlock = 256 * 1024;
+// A part's text goes to the zip in blocks of about this size.
+constexpr std::size_t kPartBlock = 256 * 1024;
 
 // The parts' names, and the sheet's relationship to its comments.
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
@@ -256,10 +256,13 @@ void AppendTextElement(std::string& xml, std::string_view text)
     xml += "</t>";
 }
 
-std::size_t CharacterCount(std::string_view utf8)
+// A text within a spreadsheet cell's length; most are far shorter in bytes alone.
+bool FitsACell(std::string_view utf8)
 {
-    return static_cast<std::size_t>(std::count_if(
-        utf8.begin(), utf8.end(), [](char c) { return !IsUtf8Continuation(static_cast<unsigned char>(c)); }));
+    return utf8.size() <= kMaxCellCharacters ||
+           static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+               return !IsUtf8Continuation(static_cast<unsigned char>(c));
+           })) <= kMaxCellCharacters;
 }
 
 void AppendNumber(std::string& xml, unsigned value)
@@ -324,7 +327,7 @@ struct WorkbookWriter::Book
     fs::path target;
     fs::path partial;
     std::optional<ZipArchive> zip;
-    std::string sheet; // the sheet's text not yet handed to the zip
+    std::string xml; // the open part's text not yet handed to the zip
     std::vector<Note> notes;
     bool finished = false;
 
@@ -337,12 +340,12 @@ struct WorkbookWriter::Book
         fs::remove(partial, ignored);
     }
 
-    void FlushSheet(bool always)
+    void HandOn(bool always)
     {
-        if (!always && sheet.size() < kSheetBlock)
+        if (!always && xml.size() < kPartBlock)
             return;
-        zip->Write(sheet);
-        sheet.clear();
+        zip->Write(xml);
+        xml.clear();
     }
 };
 
@@ -385,7 +388,7 @@ WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : statu
             Fail("cannot write the output");
             return;
         }
-        book_->sheet.reserve(kSheetBlock + kSheetBlock / 4);
+        book_->xml.reserve(kPartBlock + kPartBlock / 4);
         // The package's relations and the workbook ahead of the sheet: tools
         // that tell a workbook from other zips by its first entries find them.
         ZipArchive& zip = *book_->zip;
@@ -410,7 +413,7 @@ void WorkbookWriter::Fail(std::string failure)
 
 void WorkbookWriter::WriteHeader()
 {
-    std::string& xml = book_->sheet;
+    std::string& xml = book_->xml;
     xml += kSheetHead;
     std::vector<std::string_view> captions;
     if (status_)
@@ -460,7 +463,7 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
         return Fail("more rows than a worksheet holds (1,048,575 below its header)");
     try {
         const unsigned line = row_++;
-        std::string& xml = book_->sheet;
+        std::string& xml = book_->xml;
         const auto cellStart = [&](unsigned col, Style style) {
             xml += R"(<c r=")";
             AppendAddress(xml, line, col);
@@ -472,7 +475,7 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
             }
         };
         const auto fits = [this](std::string_view utf8) {
-            if (CharacterCount(utf8) <= kMaxCellCharacters)
+            if (FitsACell(utf8))
                 return true;
             Fail("a cell longer than a spreadsheet holds (32,767 characters)");
             return false;
@@ -512,7 +515,7 @@ void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, 
             ++col;
         }
         xml += "</row>";
-        book_->FlushSheet(false);
+        book_->HandOn(false);
     } catch (const std::exception& error) {
         Fail(error.what());
     }
@@ -522,12 +525,12 @@ void WorkbookWriter::WriteParts()
 {
     ZipArchive& zip = *book_->zip;
     const std::vector<Note>& notes = book_->notes;
-    std::string& xml = book_->sheet;
+    std::string& xml = book_->xml;
     xml += "</sheetData>";
     if (!notes.empty())
         xml += std::string(R"(<legacyDrawing r:id=")") + std::string(kNoteShapesId) + R"("/>)";
     xml += "</worksheet>";
-    book_->FlushSheet(true);
+    book_->HandOn(true);
     zip.End();
 
     // The content types last: only now is it known whether comments are among the parts.
@@ -544,10 +547,10 @@ void WorkbookWriter::WriteParts()
             xml += R"(" authorId="0"><text>)";
             AppendTextElement(xml, note.text);
             xml += "</text></comment>";
-            book_->FlushSheet(false);
+            book_->HandOn(false);
         }
         xml += kCommentsTail;
-        book_->FlushSheet(true);
+        book_->HandOn(true);
 
         zip.Begin(kNoteShapesPart, kCompression);
         xml = kNoteShapesHead;
@@ -578,10 +581,10 @@ void WorkbookWriter::WriteParts()
             xml += "</x:Row><x:Column>";
             AppendNumber(xml, note.col);
             xml += "</x:Column></x:ClientData></v:shape>";
-            book_->FlushSheet(false);
+            book_->HandOn(false);
         }
         xml += kNoteShapesTail;
-        book_->FlushSheet(true);
+        book_->HandOn(true);
     }
     types += kContentTypesTail;
     zip.Add(kContentTypesPart, types, kCompression);

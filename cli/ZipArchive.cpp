@@ -59,7 +59,7 @@ ZipArchive::ZipArchive(const std::filesystem::path& path)
 {
     file_.open(path, std::ios::binary | std::ios::trunc);
     failed_ = !file_;
-    out_.reserve(kOutBlock);
+    out_.resize(kOutBlock);
 }
 
 ZipArchive::~ZipArchive() = default;
@@ -112,6 +112,7 @@ void ZipArchive::Begin(std::string_view name, int level)
     PutLittleEndian(header, 0, 2); // no extra field
     header += name;
     Put(header);
+    entry.dataOffset = offset_;
 }
 
 void ZipArchive::Write(std::string_view bytes)
@@ -139,20 +140,16 @@ void ZipArchive::Deflate(std::string_view bytes, bool finish)
     for (;;) {
         if (failed_)
             return;
-        const std::size_t used = out_.size();
-        out_.resize(kOutBlock);
-        stream.next_out = reinterpret_cast<Bytef*>(out_.data() + used);
-        stream.avail_out = static_cast<uInt>(kOutBlock - used);
+        stream.next_out = reinterpret_cast<Bytef*>(out_.data() + outUsed_);
+        stream.avail_out = static_cast<uInt>(out_.size() - outUsed_);
         const int result = deflate(&stream, finish ? Z_FINISH : Z_NO_FLUSH);
-        out_.resize(kOutBlock - stream.avail_out);
+        outUsed_ = out_.size() - stream.avail_out;
         if (result == Z_STREAM_ERROR) {
             failed_ = true;
             return;
         }
-        if (out_.size() == kOutBlock) {
-            Put(out_);
-            entries_.back().compressedSize += out_.size();
-            out_.clear();
+        if (outUsed_ == out_.size()) {
+            FlushOut();
             continue;
         }
         // Output room was left over: zlib took all the input it was given,
@@ -164,17 +161,21 @@ void ZipArchive::Deflate(std::string_view bytes, bool finish)
     }
 }
 
+void ZipArchive::FlushOut()
+{
+    Put(std::string_view(out_.data(), outUsed_));
+    outUsed_ = 0;
+}
+
 void ZipArchive::End()
 {
     if (deflater_ == nullptr)
         return;
     Deflate({}, true);
     deflater_.reset();
+    FlushOut();
     Entry& entry = entries_.back();
-    Put(out_);
-    entry.compressedSize += out_.size();
-    out_.clear();
-    CheckLimit(entry.compressedSize);
+    entry.compressedSize = offset_ - entry.dataOffset;
     if (failed_)
         return;
 

@@ -51,10 +51,12 @@ private:
         std::uint64_t compressedSize = 0;
         std::uint64_t size = 0;
         std::uint64_t headerOffset = 0;
+        std::uint64_t dataOffset = 0; // where its deflated bytes start
     };
     struct Deflater;
 
     void Deflate(std::string_view bytes, bool finish);
+    void FlushOut();
     void Put(std::string_view bytes);
     void CheckLimit(std::uint64_t value);
 
@@ -62,7 +64,8 @@ private:
     std::uint64_t offset_ = 0; // bytes written so far
     std::vector<Entry> entries_;
     std::unique_ptr<Deflater> deflater_; // the open entry's, if one is open
-    std::string out_;                    // deflated bytes on their way to the file
+    std::vector<char> out_;              // deflated bytes on their way to the file
+    std::size_t outUsed_ = 0;            // how many of out_ hold them
     bool failed_ = false;
     bool tooLarge_ = false;
     bool closed_ = false;
