@@ -2,7 +2,6 @@
 // value and type for hostile catalogue cells, the header's look, and diff's
 // changed cells with their old values.
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiText.h"
+#include "CommandLines.h"
 #include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestRows.h"
@@ -31,23 +31,9 @@ public:
     // What read_workbook.py prints, one entry a line.
     std::set<std::string> ReadBack() const
     {
-        std::set<std::string> lines;
-        const std::string command =
-            Quoted(VELKOR_SYSTEM_PYTHON) + " " + Quoted(VELKOR_READ_WORKBOOK) + " " + Quoted(Path());
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return lines;
-        std::string output;
-        char block[4096];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;)
-            output.append(block, n);
-        EXPECT_EQ(pclose(pipe), 0) << output;
-        for (std::size_t start = 0; start < output.size();) {
-            const std::size_t end = output.find('\n', start);
-            lines.insert(output.substr(start, end - start));
-            start = end == std::string::npos ? output.size() : end + 1;
-        }
-        return lines;
+        const std::vector<std::string> lines = CommandLines(
+            Quoted(VELKOR_SYSTEM_PYTHON) + " " + Quoted(VELKOR_READ_WORKBOOK) + " " + Quoted(Path()));
+        return {lines.begin(), lines.end()};
     }
 
 private:

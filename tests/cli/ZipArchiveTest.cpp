@@ -2,13 +2,13 @@
 // from none to many output blocks, whole and in their order; and a file that
 // cannot be written reported, not thrown.
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CommandLines.h"
 #include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestFiles.h"
@@ -29,23 +29,8 @@ struct Entry
 // checked every checksum and unpacked the archive into `into`.
 std::vector<std::string> Unpack(const std::filesystem::path& zip, const std::filesystem::path& into)
 {
-    const std::string command = Quoted(VELKOR_SYSTEM_PYTHON) + " " + Quoted(VELKOR_READ_ZIP) + " " +
-                                Quoted(zip.string()) + " " + Quoted(into.string());
-    std::vector<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return names;
-    std::string output;
-    char block[4096];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;)
-        output.append(block, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    for (std::size_t start = 0; start < output.size();) {
-        const std::size_t end = output.find('\n', start);
-        names.push_back(output.substr(start, end - start));
-        start = end == std::string::npos ? output.size() : end + 1;
-    }
-    return names;
+    return CommandLines(Quoted(VELKOR_SYSTEM_PYTHON) + " " + Quoted(VELKOR_READ_ZIP) + " " +
+                        Quoted(zip.string()) + " " + Quoted(into.string()));
 }
 
 TEST(ZipArchiveTest, EveryEntryReadsBackWhole)
