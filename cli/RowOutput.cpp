@@ -3,19 +3,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "LocalCatalogue.h"
 #include "RowSteps.h"
 #include "WorkbookWriter.h"
-
-namespace {
-
-// --output is UTF-8 on every system; the path made from it is the wide one on
-// Windows.
-std::filesystem::path OutputPath(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-} // namespace
 
 RowOutput::RowOutput(const RowOptions& options, bool statusColumn, std::ostream& out)
     : options_(options), statusColumn_(statusColumn), out_(out)
@@ -31,7 +21,7 @@ void RowOutput::Begin()
     }
     std::ostream* target = &out_;
     if (!options_.output.empty()) {
-        file_.open(OutputPath(options_.output), std::ios::binary | std::ios::trunc);
+        file_.open(PathFromUtf8(options_.output), std::ios::binary | std::ios::trunc);
         target = &file_;
     }
     text_.emplace(options_, statusColumn_, *target);

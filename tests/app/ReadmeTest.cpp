@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalCatalogue.h"
 #include "TestFiles.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // The read-me's name is Chinese.
 std::string ReadAll(std::string_view path)
 {
-    return ReadFile(Utf8Path(path));
+    return ReadFile(PathFromUtf8(path));
 }
 
 TEST(ReadmeTest, NotepadReadsItOnAnyWindows)

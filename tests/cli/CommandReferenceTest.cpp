@@ -12,6 +12,7 @@
 
 #include "CommandHelp.h"
 #include "CommandOutcome.h"
+#include "LocalCatalogue.h"
 #include "ManPage.h"
 #include "OptionTable.h"
 #include "TestFiles.h"
@@ -21,7 +22,7 @@ namespace {
 // The paths are UTF-8 (说明.txt).
 std::string ReadAll(std::string_view path)
 {
-    return ReadFile(Utf8Path(path));
+    return ReadFile(PathFromUtf8(path));
 }
 
 // Text with every space and line break taken out: the help wraps its lines.

@@ -6,14 +6,6 @@
 #include <string>
 #include <string_view>
 
-// A path written as UTF-8 text, as the build's definitions give the files with
-// Chinese names: Windows' narrow file functions would read it in the ANSI
-// code page.
-inline std::filesystem::path Utf8Path(std::string_view text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 // A file's bytes as they stand; "" when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path)
 {
