@@ -247,7 +247,9 @@ void FileLoadTest::aDropOfAKindUnderWayIsRefused()
     server->Release("/farm.xml");
     server->Release("/mcitem.txt");
     QTRY_VERIFY(form->Button37->isEnabled() && form->Button1->isEnabled());
-    QCOMPARE(TModelThread::LiveCount(), 0);
+    // A load enables its button from inside its hand-off, while its worker
+    // is still in its run; the worker is deleted only after that run ends.
+    QTRY_COMPARE(TModelThread::LiveCount(), 0);
     QCOMPARE(ListIds(*form).size(), std::size_t{8});
 }
 
