@@ -35,12 +35,11 @@ constexpr int kCompression = 1;
 // A part's text goes to the zip in blocks of about this size.
 constexpr std::size_t kPartBlock = 256 * 1024;
 
-// The parts' names, and the sheet's relationship to its comments.
+// The parts' names.
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 constexpr std::string_view kSheetPart = "xl/worksheets/sheet1.xml";
 constexpr std::string_view kCommentsPart = "xl/comments1.xml";
 constexpr std::string_view kNoteShapesPart = "xl/drawings/vmlDrawing1.vml";
-constexpr std::string_view kNoteShapesId = "rId1";
 
 // The cell styles, by their place in the style sheet's cellXfs (kStyles).
 enum class Style
@@ -105,6 +104,8 @@ constexpr std::string_view kSheetRelations =
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing" Target="../drawings/vmlDrawing1.vml"/>)"
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/>)"
     R"(</Relationships>)";
+// The sheet's link to that drawing, by its relation above.
+constexpr std::string_view kLegacyDrawing = R"(<legacyDrawing r:id="rId1"/>)";
 
 constexpr std::string_view kContentTypesHead =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -329,11 +330,12 @@ struct WorkbookWriter::Book
     std::optional<ZipArchive> zip;
     std::string xml; // the open part's text not yet handed to the zip
     std::vector<Note> notes;
-    bool finished = false;
 
+    // The zip is closed and gone once Finish() has run; one still open here
+    // is an unfinished workbook.
     ~Book()
     {
-        if (finished || !zip)
+        if (!zip)
             return;
         zip.reset();
         std::error_code ignored;
@@ -447,15 +449,10 @@ void WorkbookWriter::WriteHeader()
 
 void WorkbookWriter::Row(const CatalogueRow& row)
 {
-    WriteRow({}, row, nullptr);
+    DiffRow({}, row, nullptr);
 }
 
 void WorkbookWriter::DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old)
-{
-    WriteRow(status, row, old);
-}
-
-void WorkbookWriter::WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old)
 {
     if (!failure_.empty())
         return;
@@ -528,7 +525,7 @@ void WorkbookWriter::WriteParts()
     std::string& xml = book_->xml;
     xml += "</sheetData>";
     if (!notes.empty())
-        xml += std::string(R"(<legacyDrawing r:id=")") + std::string(kNoteShapesId) + R"("/>)";
+        xml += kLegacyDrawing;
     xml += "</worksheet>";
     book_->HandOn(true);
     zip.End();
@@ -592,7 +589,7 @@ void WorkbookWriter::WriteParts()
 
 std::string WorkbookWriter::Finish()
 {
-    if (book_ == nullptr || !book_->zip || book_->finished)
+    if (book_ == nullptr || !book_->zip)
         return failure_.empty() ? std::string("cannot write the output") : failure_;
     try {
         if (failure_.empty())
@@ -614,6 +611,5 @@ std::string WorkbookWriter::Finish()
     }
     if (!failure_.empty())
         fs::remove(book_->partial, error);
-    book_->finished = true;
     return failure_;
 }

@@ -38,7 +38,6 @@ public:
 
 private:
     struct Book;
-    void WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
     void WriteHeader();
     void WriteParts();
     void Fail(std::string failure);
