@@ -7,15 +7,8 @@
 
 #include "CatalogueRow.h"
 #include "HttpLimits.h"
+#include "OutputFormat.h"
 #include "RowFilter.h"
-
-enum class OutputFormat
-{
-    Tsv,
-    Csv,
-    Json,
-    Xlsx
-};
 
 // What both commands do with the rows they print: which kind of catalogue,
 // how much of a download they take, which rows (--where), in which order

@@ -24,7 +24,7 @@ void RowOutput::Begin()
         file_.open(PathFromUtf8(options_.output), std::ios::binary | std::ios::trunc);
         target = &file_;
     }
-    text_.emplace(options_, statusColumn_, *target);
+    text_.emplace(options_.format, options_.ids, options_.excel, statusColumn_, *target);
     text_->Begin();
 }
 

@@ -152,8 +152,8 @@ bool NeedsGuard(std::string_view text)
 
 } // namespace
 
-CatalogueWriter::CatalogueWriter(const RowOptions& options, bool statusColumn, std::ostream& out)
-    : format_(options.format), ids_(options.ids), excel_(options.excel), status_(statusColumn), out_(out)
+CatalogueWriter::CatalogueWriter(OutputFormat format, bool ids, bool excel, bool statusColumn, std::ostream& out)
+    : format_(format), ids_(ids), excel_(excel), status_(statusColumn), out_(out)
 {
     buffer_.reserve(kDrainSize * 2);
 }

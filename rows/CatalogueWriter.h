@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "CatalogueRequests.h"
 #include "CatalogueRow.h"
+#include "OutputFormat.h"
 
 // Writes rows to the output as they come, in the chosen format, converted from
 // code page 936 to UTF-8. The output is gathered in a buffer of its own and
@@ -14,7 +14,7 @@ class CatalogueWriter final
 {
 public:
     // `statusColumn`: diff's rows, which start with their status.
-    CatalogueWriter(const RowOptions& options, bool statusColumn, std::ostream& out);
+    CatalogueWriter(OutputFormat format, bool ids, bool excel, bool statusColumn, std::ostream& out);
     ~CatalogueWriter();
     CatalogueWriter(const CatalogueWriter&) = delete;
     CatalogueWriter& operator=(const CatalogueWriter&) = delete;
