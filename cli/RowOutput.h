@@ -3,14 +3,11 @@
 #include <fstream>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CatalogueRequests.h"
-#include "CatalogueWriter.h"
-
-class WorkbookWriter;
+#include "RowSink.h"
 
 // Where a command's rows go, the last of the steps export and diff share: the
 // text formats to standard output or to --output's file, a workbook to its
@@ -40,6 +37,5 @@ private:
     bool statusColumn_;
     std::ostream& out_;
     std::ofstream file_;
-    std::optional<CatalogueWriter> text_;
-    std::unique_ptr<WorkbookWriter> workbook_;
+    std::unique_ptr<RowSink> sink_;
 };

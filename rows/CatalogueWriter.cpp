@@ -152,10 +152,11 @@ bool NeedsGuard(std::string_view text)
 
 } // namespace
 
-CatalogueWriter::CatalogueWriter(OutputFormat format, bool ids, bool excel, bool statusColumn, std::ostream& out)
-    : format_(format), ids_(ids), excel_(excel), status_(statusColumn), out_(out)
+CatalogueWriter::CatalogueWriter(OutputFormat format, const WriterOptions& options, std::ostream& out)
+    : format_(format), ids_(options.ids), excel_(options.excel), status_(options.statusColumn), out_(out)
 {
     buffer_.reserve(kDrainSize * 2);
+    Begin();
 }
 
 CatalogueWriter::~CatalogueWriter() = default;
@@ -261,7 +262,7 @@ void CatalogueWriter::WriteRow(std::string_view status, const CatalogueRow& row,
         Drain();
 }
 
-void CatalogueWriter::Finish()
+std::string CatalogueWriter::Finish()
 {
     if (ids_) {
         buffer_ += AnsiToUtf8(idString_);
@@ -271,6 +272,7 @@ void CatalogueWriter::Finish()
     }
     Drain();
     out_.flush();
+    return out_ ? std::string() : std::string("cannot write the output");
 }
 
 void CatalogueWriter::AppendCatalogueCell(std::string_view ansi)

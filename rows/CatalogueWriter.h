@@ -6,31 +6,27 @@
 
 #include "CatalogueRow.h"
 #include "OutputFormat.h"
+#include "RowSink.h"
 
 // Writes rows to the output as they come, in the chosen format, converted from
 // code page 936 to UTF-8. The output is gathered in a buffer of its own and
 // handed to the stream in large pieces.
-class CatalogueWriter final
+class CatalogueWriter final : public RowSink
 {
 public:
     // `statusColumn`: diff's rows, which start with their status.
-    CatalogueWriter(OutputFormat format, bool ids, bool excel, bool statusColumn, std::ostream& out);
-    ~CatalogueWriter();
+    CatalogueWriter(OutputFormat format, const WriterOptions& options, std::ostream& out);
+    ~CatalogueWriter() override;
     CatalogueWriter(const CatalogueWriter&) = delete;
     CatalogueWriter& operator=(const CatalogueWriter&) = delete;
 
-    // The byte-order mark and header; then every row; then what closes the
-    // output. Finish() hands everything to the stream and flushes it.
-    void Begin();
-    void Row(const CatalogueRow& row);
-    void Finish();
-
-    // diff's rows, after its status column: an added or removed row as it
-    // stands, a changed one with its old row beside it. With --ids, the ID
-    // alone (the caller gives the added rows only).
-    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
+    void Row(const CatalogueRow& row) override;
+    // With ids, the ID alone (the caller gives diff's added rows only).
+    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old) override;
+    std::string Finish() override;
 
 private:
+    void Begin();
     void WriteRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
     void AppendCatalogueCell(std::string_view ansi);
     void AppendCell(std::string_view utf8);

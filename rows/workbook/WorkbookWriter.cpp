@@ -4,24 +4,17 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "AnsiText.h"
 #include "AsciiCase.h"
 #include "CatalogueColumns.h"
-#include "LocalCatalogue.h"
 #include "Utf8Bytes.h"
 #include "ZipArchive.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kStatusCaption = "状态";
 
@@ -280,39 +273,6 @@ void AppendAddress(std::string& xml, unsigned row, unsigned col)
     AppendNumber(xml, row + 1);
 }
 
-// The file that `path` names through any links, which may not exist yet.
-fs::path FollowLinks(fs::path path, std::error_code& error)
-{
-    constexpr int kMaxLinks = 40; // as the Linux kernel follows
-    for (int links = 0; links < kMaxLinks; ++links) {
-        if (!fs::is_symlink(fs::symlink_status(path, error))) {
-            error.clear();
-            return path;
-        }
-        const fs::path next = fs::read_symlink(path, error);
-        if (error)
-            return {};
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    return {};
-}
-
-// The workbook's file is written under a name of its own in the same folder,
-// which a failed or unfinished run leaves no trace of and which takes the
-// output's name in one step once whole.
-fs::path PartialPath(const fs::path& target)
-{
-    std::random_device random;
-    char suffix[24];
-    const auto end = std::to_chars(suffix, suffix + sizeof suffix, random(), 16).ptr;
-    fs::path partial = target;
-    partial += ".";
-    partial += std::string_view(suffix, static_cast<std::size_t>(end - suffix));
-    partial += ".part";
-    return partial;
-}
-
 // An old cell of a changed row, shown as a comment on the new one.
 struct Note
 {
@@ -325,28 +285,17 @@ struct Note
 
 struct WorkbookWriter::Book
 {
-    fs::path target;
-    fs::path partial;
-    std::optional<ZipArchive> zip;
+    explicit Book(std::ostream& out) : zip(out) {}
+
+    ZipArchive zip;
     std::string xml; // the open part's text not yet handed to the zip
     std::vector<Note> notes;
-
-    // The zip is closed and gone once Finish() has run; one still open here
-    // is an unfinished workbook.
-    ~Book()
-    {
-        if (!zip)
-            return;
-        zip.reset();
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-    }
 
     void HandOn(bool always)
     {
         if (!always && xml.size() < kPartBlock)
             return;
-        zip->Write(xml);
+        zip.Write(xml);
         xml.clear();
     }
 };
@@ -364,36 +313,18 @@ bool IsWorkbookNumber(std::string_view cell)
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-WorkbookWriter::WorkbookWriter(const std::string& path, bool withStatus) : status_(withStatus)
+WorkbookWriter::WorkbookWriter(std::ostream& out, bool withStatus) : status_(withStatus)
 {
     try {
-        book_ = std::make_unique<Book>();
-        book_->target = PathFromUtf8(path);
-        // The finished workbook is moved into place, which would put a file
-        // where a device or a link was: a link is written through to the file
-        // it names, and anything but a file refused.
-        std::error_code missing;
-        const fs::file_status status = fs::status(book_->target, missing);
-        if (fs::exists(status) && !fs::is_regular_file(status)) {
-            Fail("not a regular file");
-            return;
-        }
-        std::error_code error;
-        book_->target = FollowLinks(book_->target, error);
-        if (error) {
-            Fail("cannot write the output");
-            return;
-        }
-        book_->partial = PartialPath(book_->target);
-        book_->zip.emplace(book_->partial);
-        if (book_->zip->Failed()) {
+        book_ = std::make_unique<Book>(out);
+        if (book_->zip.Failed()) {
             Fail("cannot write the output");
             return;
         }
         book_->xml.reserve(kPartBlock + kPartBlock / 4);
         // The package's relations and the workbook ahead of the sheet: tools
         // that tell a workbook from other zips by its first entries find them.
-        ZipArchive& zip = *book_->zip;
+        ZipArchive& zip = book_->zip;
         zip.Add("_rels/.rels", kPackageRelations, kCompression);
         zip.Add("xl/workbook.xml", kWorkbook, kCompression);
         zip.Add("xl/_rels/workbook.xml.rels", kWorkbookRelations, kCompression);
@@ -520,7 +451,7 @@ void WorkbookWriter::DiffRow(std::string_view status, const CatalogueRow& row, c
 
 void WorkbookWriter::WriteParts()
 {
-    ZipArchive& zip = *book_->zip;
+    ZipArchive& zip = book_->zip;
     const std::vector<Note>& notes = book_->notes;
     std::string& xml = book_->xml;
     xml += "</sheetData>";
@@ -589,7 +520,7 @@ void WorkbookWriter::WriteParts()
 
 std::string WorkbookWriter::Finish()
 {
-    if (book_ == nullptr || !book_->zip)
+    if (book_ == nullptr)
         return failure_.empty() ? std::string("cannot write the output") : failure_;
     try {
         if (failure_.empty())
@@ -597,19 +528,10 @@ std::string WorkbookWriter::Finish()
     } catch (const std::exception& error) {
         Fail(error.what());
     }
-    ZipArchive& zip = *book_->zip;
+    ZipArchive& zip = book_->zip;
     const bool written = zip.Close();
     if (failure_.empty() && !written)
         Fail(zip.TooLarge() ? "a workbook over 4 GiB, more than its zip format holds here"
                             : "cannot write the output");
-    book_->zip.reset();
-    std::error_code error;
-    if (failure_.empty()) {
-        fs::rename(book_->partial, book_->target, error);
-        if (error)
-            Fail("cannot write the output");
-    }
-    if (!failure_.empty())
-        fs::remove(book_->partial, error);
     return failure_;
 }

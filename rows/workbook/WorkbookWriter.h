@@ -1,14 +1,16 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "CatalogueRow.h"
+#include "RowSink.h"
 
-// The rows as a spreadsheet workbook (.xlsx) of one sheet, written to a file
-// as they come (the sheet is compressed row by row into the file, named apart
-// until it is whole): a bold, frozen header row of the columns' captions, then one
+// The rows as a spreadsheet workbook (.xlsx) of one sheet, written to a
+// stream that can seek as they come (the sheet is compressed row by row into
+// it): a bold, frozen header row of the columns' captions, then one
 // row of cells for each catalogue row, converted from code page 936 to UTF-8.
 // A numeric column's cell is a number where it is an integer that a
 // spreadsheet holds exactly (IsWorkbookNumber), every other cell text as the
@@ -16,25 +18,20 @@
 // column, and a changed row's cells that differ are filled and carry the old
 // cell as a comment.
 //
-// `path` is UTF-8 on every system. Never throws: the first failure is kept,
-// later calls do nothing, and Finish() reports it.
-class WorkbookWriter final
+// Never throws: the first failure is kept, later calls do nothing, and
+// Finish() reports it.
+class WorkbookWriter final : public RowSink
 {
 public:
-    // The file takes its name in Finish(), once whole; `withStatus` for diff's
-    // workbook.
-    WorkbookWriter(const std::string& path, bool withStatus);
-    ~WorkbookWriter();
+    // `withStatus` for diff's workbook; `out` outlives the writer.
+    WorkbookWriter(std::ostream& out, bool withStatus);
+    ~WorkbookWriter() override;
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
 
-    void Row(const CatalogueRow& row);
-    // An added or removed row as it stands, a changed one with its old row.
-    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old);
-
-    // Closes the workbook: "" once the file is whole, otherwise one line
-    // saying what failed (without the program's name or the path).
-    std::string Finish();
+    void Row(const CatalogueRow& row) override;
+    void DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old) override;
+    std::string Finish() override;
 
 private:
     struct Book;

@@ -55,10 +55,13 @@ struct ZipArchive::Deflater
     Deflater& operator=(const Deflater&) = delete;
 };
 
-ZipArchive::ZipArchive(const std::filesystem::path& path)
+ZipArchive::ZipArchive(std::ostream& out) : file_(out)
 {
-    file_.open(path, std::ios::binary | std::ios::trunc);
-    failed_ = !file_;
+    // Offsets count from where the archive starts; a stream that cannot tell
+    // where it stands cannot be sought back to a header either.
+    const std::streamoff start = file_.tellp();
+    failed_ = !file_ || start < 0;
+    start_ = failed_ ? 0 : static_cast<std::uint64_t>(start);
     out_.resize(kOutBlock);
 }
 
@@ -183,9 +186,9 @@ void ZipArchive::End()
     PutLittleEndian(sizes, entry.crc, 4);
     PutLittleEndian(sizes, entry.compressedSize, 4);
     PutLittleEndian(sizes, entry.size, 4);
-    file_.seekp(static_cast<std::streamoff>(entry.headerOffset + kLocalSizesOffset));
+    file_.seekp(static_cast<std::streamoff>(start_ + entry.headerOffset + kLocalSizesOffset));
     file_.write(sizes.data(), static_cast<std::streamsize>(sizes.size()));
-    file_.seekp(static_cast<std::streamoff>(offset_));
+    file_.seekp(static_cast<std::streamoff>(start_ + offset_));
     failed_ = !file_;
 }
 
@@ -230,8 +233,7 @@ bool ZipArchive::Close()
     PutLittleEndian(end, directoryOffset, 4);
     PutLittleEndian(end, 0, 2); // no comment
     Put(end);
-    if (file_.is_open())
-        file_.close();
+    file_.flush();
     failed_ = failed_ || !file_;
     return !failed_;
 }

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A zip archive written to a file one entry at a time, each entry deflated by
+// A zip archive written to a stream one entry at a time, each entry deflated by
 // zlib as its bytes come, so that an entry of any size costs no more memory
 // than a small one. Each entry's local header is written ahead of its data
-// and given its checksum and sizes once the entry ends (the file must allow
-// seeking, as a new regular file does).
+// and given its checksum and sizes once the entry ends (the stream must allow
+// seeking, as a regular file's does).
 //
 // An entry and the whole archive stay within 4 GiB, the classic zip format's
 // limit: past it Failed() is set and Close() refuses, rather than writing the
@@ -20,8 +19,8 @@
 class ZipArchive final
 {
 public:
-    // Opens `path` for writing, replacing what it held.
-    explicit ZipArchive(const std::filesystem::path& path);
+    // Writes from where `out` stands; `out` outlives the archive.
+    explicit ZipArchive(std::ostream& out);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -35,8 +34,8 @@ public:
     void Add(std::string_view name, std::string_view bytes, int level);
     void End();
 
-    // Ends the open entry, writes the central directory and closes the file.
-    // True when all of it was written.
+    // Ends the open entry, writes the central directory and flushes the
+    // stream. True when all of it was written.
     bool Close();
 
     // A write failed, or the archive grew past the format's limit.
@@ -60,7 +59,8 @@ private:
     void Put(std::string_view bytes);
     void CheckLimit(std::uint64_t value);
 
-    std::ofstream file_;
+    std::ostream& file_;
+    std::uint64_t start_ = 0;  // where the archive starts in the stream
     std::uint64_t offset_ = 0; // bytes written so far
     std::vector<Entry> entries_;
     std::unique_ptr<Deflater> deflater_; // the open entry's, if one is open

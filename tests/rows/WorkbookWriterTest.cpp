@@ -3,6 +3,7 @@
 // changed cells with their old values.
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -115,7 +116,8 @@ TEST(WorkbookWriterTest, EveryCellReadsBackAsTheCatalogueHoldsIt)
     };
 
     WorkbookFile file;
-    WorkbookWriter writer(file.Path(), false);
+    std::ofstream out(file.Path(), std::ios::binary);
+    WorkbookWriter writer(out, false);
     for (const HostileCell& hostile : cases) {
         CatalogueRow row = MakeRow({.id = "1"});
         row.cells[hostile.column] = hostile.cell;
@@ -161,7 +163,8 @@ TEST(WorkbookWriterTest, EveryCellReadsBackAsTheCatalogueHoldsIt)
 TEST(WorkbookWriterTest, ColumnsAreWideEnoughForTheirCaptions)
 {
     WorkbookFile file;
-    WorkbookWriter writer(file.Path(), false);
+    std::ofstream out(file.Path(), std::ios::binary);
+    WorkbookWriter writer(out, false);
     ASSERT_EQ(writer.Finish(), "");
     const std::set<std::string> lines = file.ReadBack();
     // 有效期(天): three Chinese characters and three ASCII ones.
@@ -180,7 +183,8 @@ TEST(WorkbookWriterTest, ColumnsAreWideEnoughForTheirCaptions)
 TEST(WorkbookWriterTest, DiffMarksChangedCellsWithTheirOldValues)
 {
     WorkbookFile file;
-    WorkbookWriter writer(file.Path(), true);
+    std::ofstream out(file.Path(), std::ios::binary);
+    WorkbookWriter writer(out, true);
     const CatalogueRow added = MakeRow({.id = "7", .price = "100"});
     const CatalogueRow old = MakeRow({.id = "8", .itemName = "\xB0\x61", .price = "=1"});
     const CatalogueRow changed = MakeRow({.id = "8", .itemName = "\xB0\x41", .price = "200"});
@@ -212,63 +216,27 @@ TEST(WorkbookWriterTest, FailuresAreReportedNotThrown)
 {
     WorkbookFile file;
     {
-        WorkbookWriter writer(file.Folder() + "/no such folder/rows.xlsx", false);
+        std::ofstream out(fs::path(file.Folder()) / "no such folder" / "rows.xlsx", std::ios::binary);
+        WorkbookWriter writer(out, false);
         writer.Row(MakeRow({.id = "1"}));
         EXPECT_EQ(writer.Finish(), "cannot write the output");
     }
     {
-        WorkbookWriter writer(file.Path(), false);
+        std::ofstream out(file.Path(), std::ios::binary);
+        WorkbookWriter writer(out, false);
         writer.Row(MakeRow({.id = "1", .itemName = std::string(40000, 'a')}));
         writer.Row(MakeRow({.id = "2"}));
         EXPECT_EQ(writer.Finish(), "a cell longer than a spreadsheet holds (32,767 characters)");
     }
     // The old value of a changed cell too, which its comment would hold.
     {
-        WorkbookWriter writer(file.Path(), true);
+        std::ofstream out(file.Path(), std::ios::binary);
+        WorkbookWriter writer(out, true);
         const CatalogueRow old = MakeRow({.id = "1", .itemName = std::string(40000, 'a')});
         writer.DiffRow("changed", MakeRow({.id = "1"}), &old);
         EXPECT_EQ(writer.Finish(), "a cell longer than a spreadsheet holds (32,767 characters)");
     }
-    // Never finished: nothing is written.
-    {
-        const std::string path = file.Folder() + "/unfinished.xlsx";
-        {
-            WorkbookWriter writer(path, false);
-            writer.Row(MakeRow({.id = "1"}));
-        }
-        EXPECT_FALSE(fs::exists(path));
-    }
-    // Neither a failed workbook nor an unfinished one leaves a file behind.
-    EXPECT_TRUE(fs::is_empty(file.Folder()));
-    // A folder is not replaced by the workbook.
-    {
-        WorkbookWriter writer(file.Folder(), false);
-        writer.Row(MakeRow({.id = "1"}));
-        EXPECT_EQ(writer.Finish(), "not a regular file");
-        EXPECT_TRUE(fs::is_directory(file.Folder()));
-    }
 }
-
-#ifndef _WIN32
-// A link keeps pointing where it did, at the new workbook; a device stays itself.
-TEST(WorkbookWriterTest, ALinkIsWrittenThroughAndADeviceRefused)
-{
-    WorkbookFile file;
-    const fs::path real = fs::path(file.Folder()) / "real.xlsx";
-    const fs::path link = fs::path(file.Folder()) / "link.xlsx";
-    fs::create_symlink(real, link);
-    WorkbookWriter writer(link.string(), false);
-    writer.Row(MakeRow({.id = "1"}));
-    ASSERT_EQ(writer.Finish(), "");
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), real);
-    EXPECT_TRUE(fs::is_regular_file(real));
-
-    WorkbookWriter device("/dev/null", false);
-    EXPECT_EQ(device.Finish(), "not a regular file");
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
-}
-#endif
 
 TEST(WorkbookWriterTest, NumbersAreIntegersASpreadsheetHoldsExactly)
 {

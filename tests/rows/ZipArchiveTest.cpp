@@ -2,6 +2,7 @@
 // from none to many output blocks, whole and in their order; and a file that
 // cannot be written reported, not thrown.
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ TEST(ZipArchiveTest, EveryEntryReadsBackWhole)
     ScratchFolder folder("velkor-zip-");
     const auto zip = folder.File("archive.zip");
     {
-        ZipArchive archive(zip);
+        std::ofstream file(zip, std::ios::binary);
+        ZipArchive archive(file);
         for (const Entry& entry : entries) {
             if (entry.name == "xl/worksheets/rows.xml") {
                 archive.Begin(entry.name, entry.level);
@@ -81,10 +83,11 @@ TEST(ZipArchiveTest, EveryEntryReadsBackWhole)
 
 #endif
 
-TEST(ZipArchiveTest, AFileThatCannotBeWrittenIsReported)
+TEST(ZipArchiveTest, AStreamThatCannotBeWrittenIsReported)
 {
     ScratchFolder folder("velkor-zip-");
-    ZipArchive archive(folder.File("no such folder") / "archive.zip");
+    std::ofstream file(folder.File("no such folder") / "archive.zip", std::ios::binary);
+    ZipArchive archive(file);
     archive.Add("a", "text", 1);
     EXPECT_TRUE(archive.Failed());
     EXPECT_FALSE(archive.Close());
