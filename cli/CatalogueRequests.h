@@ -40,3 +40,7 @@ struct DiffRequest
     std::string oldSource;
     std::string newSource;
 };
+
+// The address a kind is read from when no SOURCE is given: the compiled-in
+// one, as the window's.
+std::string DefaultAddress(CatalogueKind kind);

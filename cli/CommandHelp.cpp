@@ -1,8 +1,8 @@
 #include "CommandHelp.h"
 
-#include "CommandLine.h"
+#include <algorithm>
+
 #include "ExitCodes.h"
-#include "OptionTable.h"
 #include "Utf8Bytes.h"
 
 namespace {
@@ -79,18 +79,6 @@ std::string WrappedParagraph(std::string_view text, std::size_t indent, std::siz
     return result;
 }
 
-std::string OptionHeading(const CommandOption& option)
-{
-    std::string heading(option.name);
-    if (!option.value.empty()) {
-        heading += ' ';
-        heading += option.value;
-    }
-    if (!option.alias.empty())
-        heading += ", " + std::string(option.alias);
-    return heading;
-}
-
 void AppendBilingual(std::string& help, std::string_view chinese, std::string_view english)
 {
     help += Wrapped(chinese, kIndent, kWidth);
@@ -111,11 +99,41 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
     }
 }
 
+std::string OptionHeading(const CommandOption& option, const HeadingStyle* style)
+{
+    const auto literal = [style](std::string_view text) {
+        return style != nullptr ? style->literal(text) : std::string(text);
+    };
+    std::string heading = literal(option.name);
+    if (!option.value.empty())
+        heading += " " + (style != nullptr ? style->value(option.value) : std::string(option.value));
+    if (!option.alias.empty())
+        heading += ", " + literal(option.alias);
+    return heading;
+}
+
+std::string FormOperands(const CommandForm& form)
+{
+    std::string operands = form.word.empty() ? std::string() : std::string(form.word) + " ";
+    operands += KindWords("|");
+    for (const std::string_view source : form.sources) {
+        operands += form.sourcesOptional ? " [" : " ";
+        operands += source;
+        operands += form.sourcesOptional ? "]" : "";
+    }
+    return operands;
+}
+
+std::string OperandHeading(const CommandOperand& operand)
+{
+    return operand.name.empty() ? KindWords(" | ") : std::string(operand.name);
+}
+
 std::string ExportSynopsis()
 {
-    std::string synopsis = std::string(kProgramName) + " farm|pasture [SOURCE]";
+    std::string synopsis = std::string(kProgramName) + " " + FormOperands(ExportForm());
     for (const CommandOption& option : CommandOptions()) {
-        if (!option.inSynopsis)
+        if (option.synopsis != SynopsisPlace::Listed)
             continue;
         synopsis += " [";
         synopsis += option.name;
@@ -130,7 +148,21 @@ std::string ExportSynopsis()
 
 std::string DiffSynopsis()
 {
-    return std::string(kProgramName) + " diff farm|pasture OLD NEW [the same options]";
+    return std::string(kProgramName) + " " + FormOperands(DiffForm()) + " " + std::string(DiffForm().options);
+}
+
+std::string AloneSynopsis()
+{
+    std::string synopsis(kProgramName);
+    const char* between = " ";
+    for (const CommandOption& option : CommandOptions()) {
+        if (option.synopsis == SynopsisPlace::Alone) {
+            synopsis += between;
+            synopsis += option.name;
+            between = " | ";
+        }
+    }
+    return synopsis;
 }
 
 std::string UsageText()
@@ -147,7 +179,7 @@ std::string HelpText()
     help += Wrapped(description.english, 0, kWidth);
     help += '\n';
     for (const CommandOperand& operand : CommandOperands()) {
-        help += "  " + std::string(operand.name) + "\n";
+        help += "  " + OperandHeading(operand) + "\n";
         AppendBilingual(help, operand.chinese, operand.english);
     }
     for (const CommandOption& option : CommandOptions()) {
@@ -155,7 +187,7 @@ std::string HelpText()
         AppendBilingual(help, option.chinese, option.english);
     }
 
-    help += "\n比较 / diff farm|pasture OLD NEW\n";
+    help += "\n比较 / " + FormOperands(DiffForm()) + "\n";
     const CommandDescription diff = DiffDescription();
     AppendBilingual(help, diff.chinese, diff.english);
 
@@ -176,8 +208,13 @@ std::string HelpText()
     }
 
     help += "\n内置地址 / Built-in addresses:\n";
-    help += "  farm     " + DefaultAddress(CatalogueKind::Farm) + "\n";
-    help += "  pasture  " + DefaultAddress(CatalogueKind::Pasture) + "\n";
+    std::size_t longest = 0;
+    for (const KindName& kind : KindNames())
+        longest = std::max(longest, kind.name.size());
+    for (const KindName& kind : KindNames()) {
+        help += "  " + std::string(kind.name) + std::string(longest - kind.name.size() + 2, ' ') +
+                DefaultAddress(kind.kind) + "\n";
+    }
     return help;
 }
 

@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "CatalogueSource.h"
 #include "LocalCatalogue.h"
 #include "OptionTable.h"
-#include "VelkorConfig.h"
 
 namespace {
 
@@ -39,6 +41,38 @@ const CommandOption* FindOption(std::string_view arg, std::size_t& equals)
 std::string SourceProblem(const std::string& source)
 {
     return IsAddress(source) && !FileUrlPath(source) ? AddressProblem(source) : std::string();
+}
+
+std::optional<CatalogueKind> FindKind(std::string_view word)
+{
+    for (const KindName& kind : KindNames()) {
+        if (word == kind.name)
+            return kind.kind;
+    }
+    return std::nullopt;
+}
+
+// "A, B and C": `names` parted by `between`, the last two by `last`.
+std::string Listed(std::span<const std::string_view> names, std::string_view between, std::string_view last)
+{
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        listed += i == 0 ? "" : (i + 1 == names.size() ? last : between);
+        listed += names[i];
+    }
+    return listed;
+}
+
+// What a form needs and the command line lacks: "farm or pasture is
+// missing", "diff needs farm or pasture, OLD and NEW".
+std::string MissingOperands(const CommandForm& form)
+{
+    const std::string kinds = KindWords(" or ");
+    std::vector<std::string_view> needed{kinds};
+    if (!form.sourcesOptional)
+        needed.insert(needed.end(), form.sources.begin(), form.sources.end());
+    const std::string listed = Listed(needed, ", ", " and ");
+    return form.word.empty() ? listed + " is missing" : std::string(form.word) + " needs " + listed;
 }
 
 } // namespace
@@ -86,39 +120,28 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
     }
 
-    // diff KIND OLD NEW: the same checks on the kind, then two sources.
-    const bool diff = !positional.empty() && positional[0] == "diff";
-    std::vector<std::string> sources;
-    if (diff) {
+    // The form's word, a kind, then the form's sources, counted by its row of
+    // the operand table.
+    const CommandForm& form =
+        !positional.empty() && positional[0] == DiffForm().word ? DiffForm() : ExportForm();
+    if (!form.word.empty())
         positional.erase(positional.begin());
-        if (positional.size() < 3)
-            return Problem("diff needs farm or pasture, OLD and NEW");
-        if (positional.size() > 3)
-            return Problem("diff compares two sources, '" + positional[3] + "' is one too many");
-        if (positional[1].empty() || positional[2].empty())
-            return Problem("OLD or NEW is empty");
-        if (positional[1] == "-" && positional[2] == "-")
-            return Problem("OLD and NEW cannot both be standard input");
-        sources.assign(positional.begin() + 1, positional.end());
-        positional.resize(1);
-    }
-
-    if (positional.empty())
-        return Problem("farm or pasture is missing");
+    const std::size_t required = 1 + (form.sourcesOptional ? 0 : form.sources.size());
+    if (positional.size() < required)
+        return Problem(MissingOperands(form));
+    if (positional.size() > 1 + form.sources.size())
+        return Problem(std::string(form.tooMany) + ", '" + positional[1 + form.sources.size()] +
+                       "' is one too many");
     RowOptions& rows = settings.rows;
-    if (positional[0] == "farm")
-        rows.kind = CatalogueKind::Farm;
-    else if (positional[0] == "pasture")
-        rows.kind = CatalogueKind::Pasture;
-    else
-        return Problem("'" + positional[0] + "' is neither farm nor pasture");
-    if (positional.size() > 2)
-        return Problem("one SOURCE at most, '" + positional[2] + "' is one too many");
-    if (positional.size() == 2) {
-        if (positional[1].empty())
-            return Problem("SOURCE is empty");
-        sources.push_back(positional[1]);
-    }
+    const std::optional<CatalogueKind> kind = FindKind(positional[0]);
+    if (!kind)
+        return Problem("'" + positional[0] + "' is neither " + KindWords(" nor "));
+    rows.kind = *kind;
+    std::vector<std::string> sources(positional.begin() + 1, positional.end());
+    if (std::ranges::any_of(sources, [](const std::string& source) { return source.empty(); }))
+        return Problem(Listed(form.sources, " or ", " or ") + " is empty");
+    if (std::ranges::count(sources, "-") > 1)
+        return Problem(Listed(form.sources, " and ", " and ") + " cannot both be standard input");
     for (const std::string& source : sources) {
         std::string problem = SourceProblem(source);
         if (!problem.empty())
@@ -138,15 +161,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     ParsedCommandLine parsed;
     parsed.outcome = ParsedCommandLine::Outcome::Run;
-    if (diff)
+    if (&form == &DiffForm())
         parsed.request = DiffRequest{std::move(settings.rows), std::move(sources[0]), std::move(sources[1])};
     else
         parsed.request =
             ExportRequest{std::move(settings.rows), sources.empty() ? std::string() : sources[0]};
     return parsed;
-}
-
-std::string DefaultAddress(CatalogueKind kind)
-{
-    return kind == CatalogueKind::Farm ? VELKOR_FARM_ADDRESS : VELKOR_PASTURE_ADDRESS;
 }

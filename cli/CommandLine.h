@@ -22,6 +22,3 @@ struct ParsedCommandLine
 
 // `args` without the program name, by the option table (OptionTable.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The address a kind is read from when no SOURCE is given.
-std::string DefaultAddress(CatalogueKind kind);

@@ -274,39 +274,17 @@ ${_velkor_bsl_paragraph}
     install(FILES "${_velkor_packaging}/copyright" DESTINATION "${_velkor_doc_dir}" COMPONENT program)
 
     # The changelog, in Debian's format; a native package's is changelog.gz.
-    # Its newest entry is the version being built, whose date the AppStream
-    # release repeats.
+    # Its newest entry is the version being built (VelkorRelease.cmake), whose
+    # date the AppStream release repeats.
     set(_velkor_changelog "${_velkor_resources}/debian/changelog")
-    velkor_read("${_velkor_changelog}" _velkor_changelog_text)
-    if(NOT _velkor_changelog_text MATCHES "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)")
-        message(FATAL_ERROR "${_velkor_changelog} does not start with an entry of ${CPACK_PACKAGE_NAME}")
-    endif()
-    if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-        message(FATAL_ERROR "${_velkor_changelog}'s newest entry is version ${CMAKE_MATCH_1}, "
-            "the project is ${PROJECT_VERSION}: add the entry of ${PROJECT_VERSION}")
-    endif()
-    if(NOT _velkor_changelog_text MATCHES "\n -- [^\n]+>  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-        message(FATAL_ERROR "${_velkor_changelog}'s newest entry has no trailer line with its date")
-    endif()
-    set(_velkor_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(FIND _velkor_months "${CMAKE_MATCH_2}" _velkor_month)
-    math(EXPR _velkor_month "${_velkor_month} + 1")
-    math(EXPR _velkor_day "${CMAKE_MATCH_1}")
-    if(_velkor_month LESS 10)
-        string(PREPEND _velkor_month 0)
-    endif()
-    if(_velkor_day LESS 10)
-        string(PREPEND _velkor_day 0)
-    endif()
-    set(VELKOR_RELEASE_DATE "${CMAKE_MATCH_3}-${_velkor_month}-${_velkor_day}")
     velkor_install_gzipped("${_velkor_changelog}" "${_velkor_doc_dir}" changelog)
 
     # The manual pages: the command's made by the build from its option
-    # table, the window program's kept in the tree.
+    # table, the window program's kept in the tree and dated by the build.
     set(_velkor_man_dir "${CMAKE_INSTALL_MANDIR}/man1")
     velkor_install_gzipped("${PROJECT_BINARY_DIR}/man/velkor-catalogue.1" "${_velkor_man_dir}" velkor-catalogue.1)
     if(VELKOR_WITH_APP)
-        velkor_install_gzipped("${_velkor_resources}/man/VelkorHelp.1" "${_velkor_man_dir}" VelkorHelp.1)
+        velkor_install_gzipped("${PROJECT_BINARY_DIR}/man/VelkorHelp.1" "${_velkor_man_dir}" VelkorHelp.1)
 
         # The menu entry, its icons and what software centres show of it.
         install(FILES "${_velkor_resources}/velkor-help.desktop"

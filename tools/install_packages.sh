@@ -14,6 +14,7 @@ packages=(
     jq  # benchmark only: the peer of velkor-catalogue
     zlib1g-dev  # velkor-catalogue --format xlsx: the workbook's zip
     python3-openpyxl  # tests: workbooks read back
+    mandoc  # tests: the manual pages linted and read back
     dpkg-dev  # cpack's .deb: dpkg-shlibdeps finds the package's dependencies
 )
 ensure_packages "${packages[@]}"

@@ -381,6 +381,10 @@ TEST_F(CatalogueServerTest, MaxSizeCapsTheDownloadsBody)
     const Outcome roomy = RunCommand({"farm", address, "--max-size", "64M", "--ids"});
     EXPECT_EQ(roomy.exitCode, kExitSuccess) << roomy.err;
     EXPECT_EQ(roomy.out, RunCommand({"farm", kFarmSample, "--ids"}).out);
+
+    // The largest size 64 bits hold in G is a cap, not a wrap to a small one.
+    const Outcome largest = RunCommand({"farm", address, "--max-size", "17179869183G", "--ids"});
+    EXPECT_EQ(largest.exitCode, kExitSuccess) << largest.err;
 }
 
 TEST_F(CatalogueServerTest, AFailedDownloadPrintsTheFetchersReason)
@@ -461,6 +465,13 @@ TEST_F(CatalogueCommandTest, AWrongCommandLineGivesTheUsage)
         {"a size of nothing",
          {"farm", "--max-size=0"},
          "--max-size: '0' is not a size in bytes (such as 536870912, 800M or 2G)"},
+        // 2⁶⁴ bytes and one G past it: neither wraps to a small cap.
+        {"a size of 64 bits' worth",
+         {"farm", "--max-size=17179869184G"},
+         "--max-size: '17179869184G' is not a size in bytes (such as 536870912, 800M or 2G)"},
+        {"a size past 64 bits",
+         {"farm", "--max-size=17179869185G"},
+         "--max-size: '17179869185G' is not a size in bytes (such as 536870912, 800M or 2G)"},
         // Arguments are UTF-8; other bytes are refused, not read as code page 936.
         {"a condition that is not UTF-8",
          {"farm", "--where", "name~\xBD"},
