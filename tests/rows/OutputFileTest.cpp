@@ -293,7 +293,7 @@ std::string AsAUser(const std::function<std::string()>& work)
     return work();
 }
 
-TEST(OutputFileTest, WhatTheUserMayNotWriteIsRefusedForEveryFormat)
+TEST(OutputFileTest, AsAUserOnlyWhatTheUserMayWriteIsReplaced)
 {
     const ScratchFolder folder("velkor-output-");
     fs::permissions(folder.Path(), fs::perms(0777));
@@ -317,8 +317,19 @@ TEST(OutputFileTest, WhatTheUserMayNotWriteIsRefusedForEveryFormat)
             EXPECT_EQ(ReadFile(path), "old");
         }
     }
+    // Another's file that the user may write: replaced, its mode kept, though
+    // its owner cannot be (the user's own file when the tests run as a user).
+    const fs::path othersFile = folder.File("others.csv");
+    WriteFile(othersFile, "old");
+    fs::permissions(othersFile, fs::perms(0666));
+    const ChildEnd end = InChild([&](int) { return AsAUser([&] { return Save(othersFile, "new"); }); });
+    EXPECT_EQ(end.said, "");
+    EXPECT_EQ(ReadFile(othersFile), "new");
+    EXPECT_EQ(fs::status(othersFile).permissions(), fs::perms(0666));
+
     EXPECT_EQ(Leftovers(folder.File("locked"), {"rows.csv"}), std::vector<std::string>{});
-    EXPECT_EQ(Leftovers(folder.Path(), {"read-only.csv", "locked"}), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(folder.Path(), {"read-only.csv", "locked", "others.csv"}),
+              std::vector<std::string>{});
     fs::permissions(folder.File("locked"), fs::perms(0755));
 }
 
