@@ -188,7 +188,7 @@ public:
                 failure = "Not a regular file";
                 return nullptr;
             }
-            return std::unique_ptr<Destination>(new Destination(std::move(existing)));
+            return std::make_unique<Destination>(std::move(existing));
         } else {
             // Opened only to learn that it may be written (the read-only
             // attribute refuses it); the partial takes its place.
@@ -205,7 +205,7 @@ public:
                                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file) {
-                auto destination = std::unique_ptr<Destination>(new Destination(std::move(file)));
+                auto destination = std::make_unique<Destination>(std::move(file));
                 destination->partial_ = partial;
                 destination->target_ = resolved;
                 destination->registered_ = registered;
@@ -221,6 +221,9 @@ public:
         failure = ErrnoReason(EEXIST);
         return nullptr;
     }
+
+    // A device written in place, or a partial until its details are set.
+    explicit Destination(Handle file) : file_(std::move(file)) {}
 
     ~Destination()
     {
@@ -272,8 +275,6 @@ public:
     }
 
 private:
-    explicit Destination(Handle file) : file_(std::move(file)) {}
-
     Handle file_;
     fs::path partial_; // empty for a device written in place
     fs::path target_;
@@ -475,7 +476,7 @@ public:
                 failure = ErrnoReason(errno);
                 return nullptr;
             }
-            return std::unique_ptr<Destination>(new Destination(std::move(device)));
+            return std::make_unique<Destination>(std::move(device));
         }
 
         const fs::path resolved = FollowLinks(path, failure);
@@ -483,7 +484,8 @@ public:
             return nullptr;
         std::optional<Replaced> replaced;
         if (exists) {
-            // Refused for every format as writing it in place would be.
+            // The file itself must take writing, as it would in place: a
+            // read-only file is refused for every format.
             const Descriptor old(open(resolved.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
             struct stat status = {};
             if (!old || fstat(old.Get(), &status) != 0) {
@@ -532,7 +534,7 @@ public:
                 failure = ErrnoReason(error);
                 return nullptr;
             }
-            auto destination = std::unique_ptr<Destination>(new Destination(std::move(file)));
+            auto destination = std::make_unique<Destination>(std::move(file));
             destination->folder_ = std::move(folder);
             destination->partial_ = partial;
             destination->name_ = name;
@@ -546,6 +548,9 @@ public:
         failure = ErrnoReason(EEXIST);
         return nullptr;
     }
+
+    // A device written in place, or a partial until its details are set.
+    explicit Destination(Descriptor file) : file_(std::move(file)) {}
 
     ~Destination()
     {
@@ -596,8 +601,6 @@ public:
     }
 
 private:
-    explicit Destination(Descriptor file) : file_(std::move(file)) {}
-
     Descriptor file_;
     Descriptor folder_;
     std::string partial_; // its name in folder_; empty for a device written in place
