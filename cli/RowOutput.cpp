@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "LocalCatalogue.h"
 #include "RowSteps.h"
 
 RowOutput::RowOutput(const RowOptions& options, bool statusColumn, std::ostream& out)
@@ -15,34 +14,52 @@ void RowOutput::Begin()
 {
     std::ostream* target = &out_;
     if (!options_.output.empty()) {
-        file_.open(PathFromUtf8(options_.output), std::ios::binary | std::ios::trunc);
-        target = &file_;
+        // Only a workbook goes back over what it wrote.
+        file_.emplace(options_.output, options_.format == OutputFormat::Xlsx);
+        if (!file_->Failure().empty())
+            return;
+        target = &file_->Stream();
     }
     sink_ = MakeRowSink(options_.format, {options_.ids, options_.excel, statusColumn_}, *target);
 }
 
 void RowOutput::Row(const CatalogueRow& row)
 {
-    sink_->Row(row);
+    if (sink_)
+        sink_->Row(row);
 }
 
 void RowOutput::DiffRow(std::string_view status, const CatalogueRow& row, const CatalogueRow* old)
 {
-    sink_->DiffRow(status, row, old);
+    if (sink_)
+        sink_->DiffRow(status, row, old);
 }
 
 int RowOutput::Finish(std::ostream& err, int done, int failed)
 {
-    const std::string failure = sink_->Finish();
-    if (options_.output.empty()) {
+    if (!file_) {
+        const std::string failure = sink_->Finish();
         if (failure.empty())
             return done;
         err << kProgramPrefix << failure << '\n';
         return failed;
     }
-    file_.close();
-    if (failure.empty() && file_)
+    std::string failure = file_->Failure();
+    if (failure.empty()) {
+        failure = sink_->Finish();
+        // The system's reason for a write that failed says more than the
+        // writer's own words for it.
+        if (!file_->Failure().empty())
+            failure = file_->Failure();
+        if (failure.empty())
+            failure = file_->Commit();
+    }
+    // The writer first, which writes to the file; a file not committed is
+    // discarded, the old one kept.
+    sink_.reset();
+    file_.reset();
+    if (failure.empty())
         return done;
-    err << kProgramPrefix << "cannot write " << options_.output << '\n';
+    err << kProgramPrefix << "cannot write " << options_.output << ": " << failure << '\n';
     return failed;
 }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CatalogueRequests.h"
+#include "OutputFile.h"
 #include "RowSink.h"
 
 // Where a command's rows go, the last of the steps export and diff share: the
 // text formats to standard output or to --output's file, a workbook to its
-// file. Nothing is opened before Begin(), so a run that fails before its
-// first row leaves no file behind, and a source named as --output is read
-// whole before it is written over.
+// file, a file by OutputFile's rule. Nothing is opened before Begin(), so a
+// run that fails before its first row leaves no file behind, and a source
+// named as --output is read whole before it is written over. A file's
+// failure reads "cannot write FILE: reason".
 class RowOutput final
 {
 public:
@@ -36,6 +38,6 @@ private:
     const RowOptions& options_;
     bool statusColumn_;
     std::ostream& out_;
-    std::ofstream file_;
+    std::optional<OutputFile> file_; // before the writer, which writes to it
     std::unique_ptr<RowSink> sink_;
 };

@@ -566,13 +566,61 @@ TEST_F(CatalogueCommandTest, OutputGoesToTheNamedFile)
     // The second workbook took the first one's place, and the names each was
     // written under until whole are gone.
     for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
-        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 
     const std::string nowhere = (Folder() / "no-such-folder" / "rows.csv").string();
     const Outcome failed = RunCommand({"farm", kFarmSample, "--output", nowhere});
     EXPECT_EQ(failed.exitCode, kExitFailure);
-    EXPECT_EQ(failed.err, "velkor-catalogue: cannot write " + nowhere + "\n");
+#ifdef _WIN32
+    EXPECT_EQ(failed.err.rfind("velkor-catalogue: cannot write " + nowhere + ": ", 0), 0u) << failed.err;
+#else
+    EXPECT_EQ(failed.err, "velkor-catalogue: cannot write " + nowhere + ": No such file or directory\n");
+#endif
     EXPECT_EQ(failed.out, "");
+}
+
+// Every format's file is replaced whole or not at all, and each failure reads
+// the same: the file, then the reason, the system's or the writer's.
+TEST_F(CatalogueCommandTest, AnOutputFileIsReplacedWholeOrNotAtAll)
+{
+    const std::string folder = Utf8PathText(Folder());
+    for (const char* format : {"csv", "xlsx"}) {
+        const Outcome refused = RunCommand({"farm", kFarmSample, "--format", format, "--output", folder});
+        EXPECT_EQ(refused.exitCode, kExitFailure);
+        EXPECT_EQ(refused.err, "velkor-catalogue: cannot write " + folder + ": Is a directory\n");
+    }
+
+    // A cell no spreadsheet holds fails the workbook, and the old file stays.
+    const std::string tooLong =
+        File("long.txt", "[" + PastureRecord("1", std::string(40000, 'a'), "-", "1", "1") + "]");
+    const fs::path kept = Folder() / "kept.xlsx";
+    WriteFile(kept, "old");
+    const Outcome failed = RunCommand({"pasture", tooLong, "--format", "xlsx", "-o", Utf8PathText(kept)});
+    EXPECT_EQ(failed.exitCode, kExitFailure);
+    EXPECT_EQ(failed.err, "velkor-catalogue: cannot write " + Utf8PathText(kept) +
+                              ": a cell longer than a spreadsheet holds (32,767 characters)\n");
+    EXPECT_EQ(ReadFile(kept), "old");
+
+#ifndef _WIN32
+    // A private file stays private, whichever format replaces it.
+    const fs::path secret = Folder() / "secret.csv";
+    for (const char* format : {"tsv", "xlsx"}) {
+        WriteFile(secret, "old");
+        fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+        const Outcome written =
+            RunCommand({"farm", kFarmSample, "--format", format, "-o", Utf8PathText(secret)});
+        EXPECT_EQ(written.exitCode, kExitSuccess) << written.err;
+        EXPECT_NE(ReadFile(secret), "old");
+        EXPECT_EQ(fs::status(secret).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // A device is written in place by the text formats; a workbook must seek.
+    EXPECT_EQ(RunCommand({"farm", kFarmSample, "--output", "/dev/null"}).exitCode, kExitSuccess);
+    const Outcome device = RunCommand({"farm", kFarmSample, "--format", "xlsx", "--output", "/dev/null"});
+    EXPECT_EQ(device.exitCode, kExitFailure);
+    EXPECT_EQ(device.err, "velkor-catalogue: cannot write /dev/null: Not a regular file\n");
+#endif
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
