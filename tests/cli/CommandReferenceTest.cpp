@@ -42,9 +42,12 @@ TEST(CommandReferenceTest, TheHelpHoldsEveryOptionAndItsTexts)
     const std::string squeezed = Squeezed(help.out);
     for (const CommandOption& option : CommandOptions()) {
         SCOPED_TRACE(option.name);
-        std::string heading = "  " + std::string(option.name);
-        if (!option.value.empty())
-            heading += " " + std::string(option.value);
+        std::string heading = "  ";
+        heading += option.name;
+        if (!option.value.empty()) {
+            heading += ' ';
+            heading += option.value;
+        }
         EXPECT_NE(help.out.find(heading), std::string::npos);
         EXPECT_NE(squeezed.find(Squeezed(option.chinese)), std::string::npos);
         EXPECT_NE(squeezed.find(Squeezed(option.english)), std::string::npos);
@@ -65,8 +68,11 @@ TEST(CommandReferenceTest, TheHelpHoldsEveryOptionAndItsTexts)
 TEST(CommandReferenceTest, FormatsNamedOnce)
 {
     std::string names;
-    for (const FormatName& format : FormatNames())
-        names += (names.empty() ? "" : "|") + std::string(format.name);
+    for (const FormatName& format : FormatNames()) {
+        if (!names.empty())
+            names += '|';
+        names += format.name;
+    }
     for (const CommandOption& option : CommandOptions()) {
         if (option.name == "--format") {
             EXPECT_EQ(option.value, names);
