@@ -12,18 +12,11 @@
 
 #include "CommandHelp.h"
 #include "CommandOutcome.h"
-#include "LocalCatalogue.h"
 #include "ManPage.h"
 #include "OptionTable.h"
 #include "TestFiles.h"
 
 namespace {
-
-// The paths are UTF-8 (说明.txt).
-std::string ReadAll(std::string_view path)
-{
-    return ReadFile(PathFromUtf8(path));
-}
 
 // Text with every space and line break taken out: the help wraps its lines.
 std::string Squeezed(std::string_view text)
@@ -83,8 +76,8 @@ TEST(CommandReferenceTest, FormatsNamedOnce)
 #ifdef VELKOR_CATALOGUE_MAN_PAGE
 TEST(CommandReferenceTest, TheManualPagesAreTheTablesAsBuilt)
 {
-    EXPECT_EQ(ReadAll(VELKOR_CATALOGUE_MAN_PAGE), ManPage(ManPageLanguage::English));
-    EXPECT_EQ(ReadAll(VELKOR_CATALOGUE_MAN_PAGE_ZH), ManPage(ManPageLanguage::Chinese));
+    EXPECT_EQ(ReadUtf8NamedFile(VELKOR_CATALOGUE_MAN_PAGE), ManPage(ManPageLanguage::English));
+    EXPECT_EQ(ReadUtf8NamedFile(VELKOR_CATALOGUE_MAN_PAGE_ZH), ManPage(ManPageLanguage::Chinese));
     const std::string page = ManPage(ManPageLanguage::English);
     for (const CommandOption& option : CommandOptions()) {
         std::string name;
@@ -106,7 +99,7 @@ TEST(CommandReferenceTest, TheManualPagesAreTheTablesAsBuilt)
 // Prompt reads as a POSIX shell does, and nothing the table lacks.
 TEST(CommandReferenceTest, TheChineseReadmeKeepsToTheTable)
 {
-    const std::string readme = ReadAll(VELKOR_README);
+    const std::string readme = ReadUtf8NamedFile(VELKOR_README);
     ASSERT_FALSE(readme.empty());
     std::set<std::string> named;
     const std::regex optionWord("--[a-z]+");
