@@ -119,17 +119,8 @@ BENCHMARK(BM_CommandXlsx50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 BENCHMARK(BM_JqTsv50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-} // namespace
-
-int main(int argc, char** argv)
+void CheckGoals(const SpeedGoal::Figures& figures, SpeedGoal::Goals& goals)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    SpeedGoal::Figures figures;
-    benchmark::RunSpecifiedBenchmarks(&figures);
-    benchmark::Shutdown();
-
     if (commandTsv.runs > 0) {
         std::printf("velkor-catalogue, 50 MB farm catalogue to tsv: %.0f ms per run (%.0f ms of CPU)\n",
                     commandTsv.PerRun() * 1e3, commandTsv.CpuPerRun() * 1e3);
@@ -140,7 +131,6 @@ int main(int argc, char** argv)
                         commandTsv.CpuPerRun() > 0 ? jq.CpuPerRun() / commandTsv.CpuPerRun() : 0.0);
         }
     }
-    SpeedGoal::Goals goals;
     const auto seconds = figures.RealSeconds("BM_CommandTsv50MB");
     goals.Check("velkor-catalogue, 50 MB farm catalogue to tsv, per run",
                 seconds ? std::optional(*seconds * 1e3) : std::nullopt, SpeedGoal::Bound::AtMost, 1000,
@@ -150,5 +140,11 @@ int main(int argc, char** argv)
                     ? std::optional(workbook.PerRun() / commandTsv.PerRun())
                     : std::nullopt,
                 SpeedGoal::Bound::AtMost, kWorkbookGoal, "x");
-    return goals.ExitCode();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return SpeedGoal::Run(argc, argv, CheckGoals);
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -160,9 +161,16 @@ void BM_ContentLengthOf1TB(benchmark::State& state)
 // given 50 cookies by an answer to a 256 KB path, until the store is full.
 void BM_ParentDomainCookiesFromALongPath(benchmark::State& state)
 {
+    // The texts are built by appending: GCC 12 takes a literal + a temporary
+    // string for an overlapping copy and warns (-Wrestrict).
     std::string host = "www.example";
-    for (int i = 0; i < 60; ++i)
-        host = "d" + std::to_string(i) + "." + host;
+    for (int i = 0; i < 60; ++i) {
+        std::string parent = "d";
+        parent += std::to_string(i);
+        parent += '.';
+        parent += host;
+        host = std::move(parent);
+    }
     const std::string path = "/" + std::string(256 * 1024, 'p') + "/page";
     double peakMB = 0;
     for (auto _ : state) {
@@ -170,12 +178,19 @@ void BM_ParentDomainCookiesFromALongPath(benchmark::State& state)
         CookieStore store;
         const CookieStore::Origin origin(host, path);
         std::string_view domain = host;
+        const auto cookie = [&domain](char name, int i, std::string_view rest) {
+            std::string text(1, name);
+            text += std::to_string(i);
+            text += '=';
+            text += rest;
+            text += "; Domain=";
+            text += domain;
+            return text;
+        };
         for (int parent = 0; parent < 60; ++parent) {
             for (int i = 0; i < 50; ++i) {
-                store.Store("c" + std::to_string(i) + "=" + std::string(100, 'v') +
-                                "; Domain=" + std::string(domain),
-                            origin);
-                store.Store("p" + std::to_string(i) + "=1; Path=/; Domain=" + std::string(domain), origin);
+                store.Store(cookie('c', i, std::string(100, 'v')), origin);
+                store.Store(cookie('p', i, "1; Path=/"), origin);
             }
             domain.remove_prefix(domain.find('.') + 1);
         }

@@ -39,7 +39,8 @@ public:
 
     // Room for the rows a text of this size mostly holds.
     void ReserveFor(std::size_t textSize);
-    // Throws std::length_error past 2^32 rows.
+    // Throws std::length_error past 2^31 rows: the comparison sorts each
+    // side's IDs with the row's number in 31 bits beside the ID's rank.
     void Add(const CatalogueRowView& row);
 
     std::size_t Size() const { return rows_.size(); }

@@ -56,13 +56,12 @@ removed=0
 remove() {
     if ((!removed)); then
         removed=1
-        apt-get remove -y -qq velkor-help >/dev/null || true
+        apt_get remove -y -qq velkor-help >/dev/null || true
     fi
 }
 trap remove EXIT
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+apt_get install -y -qq --no-install-recommends "$deb" >/dev/null
 for installed in /usr/bin/VelkorHelp /usr/bin/velkor-catalogue /usr/share/applications/velkor-help.desktop \
     /usr/share/icons/hicolor/48x48/apps/velkor-help.png /usr/share/icons/hicolor/scalable/apps/velkor-help.svg \
     /usr/share/doc/velkor-help/说明.txt /usr/share/doc/velkor-help/copyright /usr/share/doc/velkor-help/changelog.gz \

@@ -16,6 +16,14 @@ package_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
+# apt_get <argument>...: apt-get without questions, and waiting up to ten
+# minutes for the dpkg and package-list locks another apt holds (a desktop's
+# automatic updates) where apt-get alone fails at once. Every apt call of the
+# scripts goes through it.
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
 # ensure_packages <package>...: installs with apt those not installed yet (as
 # root); touches apt not at all when every one is there.
 ensure_packages() {
@@ -25,8 +33,8 @@ ensure_packages() {
     done
     if ((${#missing[@]})); then
         echo "installing: ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive apt-get update
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+        apt_get update
+        apt_get install -y --no-install-recommends "${missing[@]}"
     fi
 }
 
@@ -37,7 +45,7 @@ ensure_debian_sources() {
     [[ -f $sources_list ]] && return 0
     printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
         'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' >"$sources_list"
-    apt-get update
+    apt_get update
 }
 
 # wait_for <seconds> <command...>: runs the command every 0.1 s until it

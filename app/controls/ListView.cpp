@@ -1,16 +1,12 @@
 #include "ListView.h"
 
-#include <vector>
-
 #include <QApplication>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
-#include <QTextBoundaryFinder>
 
 #include "ReportCellDelegate.h"
 
@@ -22,11 +18,6 @@ constexpr int kSidewaysStep = 15;
 // The column of the rows' captions, the IDs: typed text is looked for there.
 constexpr int kCaptionColumn = 0;
 
-QString Ellipsis()
-{
-    return QStringLiteral("...");
-}
-
 } // namespace
 
 TListView::TListView(QWidget* parent) : QTableView(parent)
@@ -37,33 +28,6 @@ TListView::TListView(QWidget* parent) : QTableView(parent)
     // not by half a page.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalScrollBar()->setSingleStep(kSidewaysStep);
-}
-
-QString TListView::ElideEnd(const QString& text, const QFontMetrics& metrics, int width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const int room = width - metrics.horizontalAdvance(Ellipsis());
-    if (room <= 0)
-        return Ellipsis();
-    // Cut between characters as the reader sees them, never inside one; the
-    // longest start that fits is found by halving, so a long cell costs a
-    // few measurements, not one per character.
-    std::vector<qsizetype> cuts;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype cut = characters.toNextBoundary(); cut > 0 && cut < text.size();
-         cut = characters.toNextBoundary())
-        cuts.push_back(cut);
-    std::size_t fitting = 0; // how many of the cuts fit; none is the empty start
-    std::size_t high = cuts.size();
-    while (fitting < high) {
-        const std::size_t middle = fitting + (high - fitting + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(cuts[middle - 1])) <= room)
-            fitting = middle;
-        else
-            high = middle - 1;
-    }
-    return fitting == 0 ? Ellipsis() : text.left(cuts[fitting - 1]) + Ellipsis();
 }
 
 QString TListView::shownText(const QModelIndex& index) const

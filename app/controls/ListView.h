@@ -28,10 +28,6 @@ public:
     // coordinates; empty without a current row.
     QRect focusFrame() const;
 
-    // The whole text when it fits the width, otherwise the longest start of it
-    // (whole characters) that fits with "..." after it, or "..." alone.
-    static QString ElideEnd(const QString& text, const QFontMetrics& metrics, int width);
-
     // Brings a row into view; the list never scrolls sideways for it, since a
     // row spans every column.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -1,11 +1,12 @@
 #include "ReportCellDelegate.h"
 
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-
-#include "ListView.h"
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -18,6 +19,11 @@ namespace {
 constexpr int kImageIndent = 2;
 constexpr int kImageGap = 1;
 constexpr int kTextPadding = 2;
+
+QString Ellipsis()
+{
+    return QStringLiteral("...");
+}
 
 QRect ImageRect(const QStyleOptionViewItem& option)
 {
@@ -40,12 +46,39 @@ QRect TextRect(const QStyleOptionViewItem& option)
 
 ReportCellDelegate::ReportCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
+QString ReportCellDelegate::ElideEnd(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int room = width - metrics.horizontalAdvance(Ellipsis());
+    if (room <= 0)
+        return Ellipsis();
+    // Cut between characters as the reader sees them, never inside one; the
+    // longest start that fits is found by halving, so a long cell costs a
+    // few measurements, not one per character.
+    std::vector<qsizetype> cuts;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype cut = characters.toNextBoundary(); cut > 0 && cut < text.size();
+         cut = characters.toNextBoundary())
+        cuts.push_back(cut);
+    std::size_t fitting = 0; // how many of the cuts fit; none is the empty start
+    std::size_t high = cuts.size();
+    while (fitting < high) {
+        const std::size_t middle = fitting + (high - fitting + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(cuts[middle - 1])) <= room)
+            fitting = middle;
+        else
+            high = middle - 1;
+    }
+    return fitting == 0 ? Ellipsis() : text.left(cuts[fitting - 1]) + Ellipsis();
+}
+
 QStyleOptionViewItem ReportCellDelegate::cellOption(const QStyleOptionViewItem& base,
                                                     const QModelIndex& index) const
 {
     QStyleOptionViewItem option = base;
     initStyleOption(&option, index);
-    option.text = TListView::ElideEnd(option.text, QFontMetrics(option.font), TextRect(option).width());
+    option.text = ElideEnd(option.text, QFontMetrics(option.font), TextRect(option).width());
     return option;
 }
 

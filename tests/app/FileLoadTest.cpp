@@ -41,14 +41,6 @@ namespace {
 constexpr int kFarmFirst = 1000;
 constexpr int kPastureFirst = 900'001;
 
-std::vector<std::string> ListIds(const TForm2& form)
-{
-    std::vector<std::string> ids;
-    for (const CatalogueRow& row : form.ListModel->rows())
-        ids.push_back(row.cells[CatalogueRow::Id]);
-    return ids;
-}
-
 QString Reason(std::errc error)
 {
     return QString::fromStdString(std::make_error_code(error).message());

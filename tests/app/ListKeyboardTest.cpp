@@ -322,7 +322,7 @@ void ListKeyboardTest::typingFindsARowByItsId()
     form->ListModel->clear();
     for (int row = 0; row < ids.size(); ++row) {
         // Suits in the reverse order of the rows, for the sorted cases.
-        const std::string suit = "s" + std::to_string(900 - row);
+        const std::string suit = std::string("s").append(std::to_string(900 - row));
         form->AppendRow(
             MakeRow({.id = ids[row].toStdString(), .suitSeries = suit, .price = "100", .experience = "5"}));
     }

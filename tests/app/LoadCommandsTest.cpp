@@ -47,14 +47,6 @@ std::vector<std::string> operator+(std::vector<std::string> front, const std::ve
     return front;
 }
 
-std::vector<std::string> ListIds(const TForm2& form)
-{
-    std::vector<std::string> ids;
-    for (const CatalogueRow& row : form.ListModel->rows())
-        ids.push_back(row.cells[CatalogueRow::Id]);
-    return ids;
-}
-
 // Blocks the test's thread without running its events.
 void WaitUntilAnswered(const LoopbackServer& server, const std::string& path)
 {

@@ -27,6 +27,7 @@
 #include "ImageList.h"
 #include "LabeledEdit.h"
 #include "ListView.h"
+#include "ReportCellDelegate.h"
 #include "RzLabel.h"
 #include "RzPageControl.h"
 #include "RzStatusBar.h"
@@ -326,7 +327,7 @@ void MainWindowTest::cellsElideWithThreePeriods()
     QFETCH(QString, shown);
     if (songFaceMissing())
         QSKIP("the widths in this table are those of the Song face AR PL UMing CN (fonts-arphic-uming)");
-    QCOMPARE(TListView::ElideEnd(text, QFontMetrics(form->ListView1->font()), width), shown);
+    QCOMPARE(ReportCellDelegate::ElideEnd(text, QFontMetrics(form->ListView1->font()), width), shown);
 }
 
 // Qt's own texts in the window are Chinese: the edit boxes' menu, opened as a

@@ -3,24 +3,16 @@
 // buttons, menu items and status texts, taken from the form itself.
 
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "LocalCatalogue.h"
 #include "TestFiles.h"
 
 namespace {
 
-// The read-me's name is Chinese.
-std::string ReadAll(std::string_view path)
-{
-    return ReadFile(PathFromUtf8(path));
-}
-
 TEST(ReadmeTest, NotepadReadsItOnAnyWindows)
 {
-    const std::string text = ReadAll(VELKOR_README);
+    const std::string text = ReadUtf8NamedFile(VELKOR_README);
     ASSERT_GT(text.size(), 1000u);
     EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF"));
     EXPECT_TRUE(text.ends_with("\r\n"));
@@ -30,8 +22,8 @@ TEST(ReadmeTest, NotepadReadsItOnAnyWindows)
 
 TEST(ReadmeTest, ItUsesTheWindowsOwnWords)
 {
-    const std::string text = ReadAll(VELKOR_README);
-    const std::string form = ReadAll(VELKOR_FORM);
+    const std::string text = ReadUtf8NamedFile(VELKOR_README);
+    const std::string form = ReadUtf8NamedFile(VELKOR_FORM);
     // Captions the form holds, quoted as the player sees them.
     for (const char* caption : {"获取农场", "获取牧场", "数据地址", "统计：", "复制套装名称", "复制单品名称",
                                 "组合选中项的ID串到下框", "Ver Beta2", "2009.03 Morvane制作",

@@ -5,7 +5,16 @@
 #include <QTest>
 
 #include "Application.h"
+#include "CatalogueModel.h"
 #include "ViewFlags.h"
+
+std::vector<std::string> ListIds(const TForm2& form)
+{
+    std::vector<std::string> ids;
+    for (const CatalogueRow& row : form.ListModel->rows())
+        ids.push_back(row.cells[CatalogueRow::Id]);
+    return ids;
+}
 
 std::unique_ptr<TForm2> WindowTestBase::makeWindow()
 {

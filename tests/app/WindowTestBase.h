@@ -9,6 +9,9 @@
 
 #include "Unit2.h"
 
+// The IDs the window's list holds, in its order.
+std::vector<std::string> ListIds(const TForm2& form);
+
 // The start and end every window test shares. Before each test function: the
 // view flags as a freshly started program has them, error boxes collected
 // instead of shown, addresses for the browser recorded instead of opened, and

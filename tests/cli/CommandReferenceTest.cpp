@@ -17,7 +17,6 @@
 #include "CommandHelp.h"
 #include "CommandLine.h"
 #include "CommandOutcome.h"
-#include "LocalCatalogue.h"
 #include "ManPage.h"
 #include "OptionTable.h"
 #include "ScratchFolder.h"
@@ -25,12 +24,6 @@
 #include "TestFiles.h"
 
 namespace {
-
-// The paths are UTF-8 (说明.txt).
-std::string ReadAll(std::string_view path)
-{
-    return ReadFile(PathFromUtf8(path));
-}
 
 // Text with every space and line break taken out: the help wraps its lines.
 std::string Squeezed(std::string_view text)
@@ -72,8 +65,11 @@ TEST(CommandReferenceTest, TheHelpHoldsEveryOptionAndItsTexts)
 TEST(CommandReferenceTest, FormatsNamedOnce)
 {
     std::string names;
-    for (const FormatName& format : FormatNames())
-        names += (names.empty() ? "" : "|") + std::string(format.name);
+    for (const FormatName& format : FormatNames()) {
+        if (!names.empty())
+            names += '|';
+        names += format.name;
+    }
     for (const CommandOption& option : CommandOptions()) {
         if (option.name == "--format") {
             EXPECT_EQ(option.value, names);
@@ -115,7 +111,7 @@ TEST(CommandReferenceTest, TheParserCountsTheOperandsTheSynopsisShows)
 // The README's synopsis block is the usage lines, as the tables make them.
 TEST(CommandReferenceTest, TheReadmeSynopsisIsTheTables)
 {
-    const std::string readme = ReadAll(VELKOR_README_MD);
+    const std::string readme = ReadUtf8NamedFile(VELKOR_README_MD);
     const std::size_t section = readme.find("\n## The catalogue on the command line\n");
     ASSERT_NE(section, std::string::npos);
     // The section's first indented block.
@@ -132,8 +128,8 @@ TEST(CommandReferenceTest, TheReadmeSynopsisIsTheTables)
 #ifdef VELKOR_CATALOGUE_MAN_PAGE
 TEST(CommandReferenceTest, TheManualPagesAreTheTablesAsBuilt)
 {
-    EXPECT_EQ(ReadAll(VELKOR_CATALOGUE_MAN_PAGE), ManPage(ManPageLanguage::English));
-    EXPECT_EQ(ReadAll(VELKOR_CATALOGUE_MAN_PAGE_ZH), ManPage(ManPageLanguage::Chinese));
+    EXPECT_EQ(ReadUtf8NamedFile(VELKOR_CATALOGUE_MAN_PAGE), ManPage(ManPageLanguage::English));
+    EXPECT_EQ(ReadUtf8NamedFile(VELKOR_CATALOGUE_MAN_PAGE_ZH), ManPage(ManPageLanguage::Chinese));
     // No text line may start as a roff request would.
     for (const ManPageLanguage language : {ManPageLanguage::English, ManPageLanguage::Chinese}) {
         std::istringstream lines(ManPage(language));
@@ -162,13 +158,13 @@ TEST(CommandReferenceTest, TheManualPagesPassLintAndReadBack)
          {VELKOR_CATALOGUE_MAN_PAGE, VELKOR_CATALOGUE_MAN_PAGE_ZH, VELKOR_WINDOW_MAN_PAGE}) {
         SCOPED_TRACE(page);
         EXPECT_EQ(mandoc("-Tlint " + Quoted(page)), 0);
-        EXPECT_EQ(ReadAll(report), "");
+        EXPECT_EQ(ReadUtf8NamedFile(report), "");
     }
 
     // The English page as a reader shows it, overstruck bold taken off.
     ASSERT_EQ(mandoc("-Tutf8 " + Quoted(VELKOR_CATALOGUE_MAN_PAGE)), 0);
     std::string shown;
-    for (const char c : ReadAll(report)) {
+    for (const char c : ReadUtf8NamedFile(report)) {
         if (c != '\b') {
             shown += c;
             continue;
@@ -194,7 +190,7 @@ TEST(CommandReferenceTest, TheManualPagesPassLintAndReadBack)
 // Prompt reads as a POSIX shell does, and nothing the table lacks.
 TEST(CommandReferenceTest, TheChineseReadmeKeepsToTheTable)
 {
-    const std::string readme = ReadAll(VELKOR_README);
+    const std::string readme = ReadUtf8NamedFile(VELKOR_README);
     ASSERT_FALSE(readme.empty());
     std::set<std::string> named;
     const std::regex optionWord("--[a-z]+");

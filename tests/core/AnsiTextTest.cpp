@@ -1,6 +1,5 @@
 #include "AnsiText.h"
 
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "Cp936Encoder.h"
 #include "Cp936Texts.h"
+#include "HexText.h"
 #include "Utf8Encode.h"
 
 #ifdef _WIN32
@@ -31,17 +31,6 @@ struct Case
     std::string input;
     std::string expected;
 };
-
-std::string Hex(std::string_view bytes)
-{
-    std::string out;
-    char digits[4];
-    for (const unsigned char b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X ", b);
-        out += digits;
-    }
-    return out;
-}
 
 #ifdef _WIN32
 // The system's own UTF-8 to code page 936 conversion of the characters the code
@@ -254,7 +243,7 @@ TEST(Utf8ToAnsi, MatchesTheSystemForEveryCharacterItConverts)
         ++converted;
         const std::string actual = Utf8ToAnsi(utf8);
         if (actual != expected && ++mismatches <= 5)
-            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << Hex(actual) << "vs "
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << Hex(actual) << " vs "
                           << Hex(expected);
     }
     EXPECT_EQ(mismatches, 0);

@@ -16,20 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "HexText.h"
 #include "Utf8Encode.h"
 
 namespace {
-
-std::string Hex(std::string_view bytes)
-{
-    std::string out;
-    char digits[4];
-    for (const unsigned char b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X ", b);
-        out += digits;
-    }
-    return out;
-}
 
 // The bytes the farm reader cuts records and fields at.
 bool IsMarkerByte(char byte)
@@ -57,7 +47,7 @@ TEST(Utf8ToAnsiOnWindows, AgreesWithTheSystemForEveryCodeUnit)
         }
         const std::string actual = Utf8ToAnsi(EncodeUtf8(static_cast<char16_t>(unit)));
         if (actual != expected && ++mismatches <= 10)
-            ADD_FAILURE() << "U+" << std::hex << unit << ": " << Hex(actual) << "vs the system's "
+            ADD_FAILURE() << "U+" << std::hex << unit << ": " << Hex(actual) << " vs the system's "
                           << Hex(expected);
     }
     EXPECT_EQ(mismatches, 0);
@@ -90,7 +80,7 @@ TEST(AnsiToUtf8OnWindows, AgreesWithTheSystemForEveryDoubleBytePair)
                     expected += static_cast<char>(trail);
             }
             if (actual != expected && ++mismatches <= 10)
-                ADD_FAILURE() << std::hex << lead << ' ' << trail << ": " << Hex(actual) << "vs "
+                ADD_FAILURE() << std::hex << lead << ' ' << trail << ": " << Hex(actual) << " vs "
                               << Hex(expected);
         }
     }

@@ -161,7 +161,7 @@ TEST(CookieStore, SetCookieReadsQuotesLiterally)
 TEST(CookieStore, LongPathsAndHostsCountAgainstTheCookie)
 {
     CookieStore store;
-    const std::string longFolder = "/" + std::string(CookieStore::kMaxPathBytes, 'p');
+    const std::string longFolder = std::string("/").append(CookieStore::kMaxPathBytes, 'p');
     // A default path beyond the limit: the cookie is ignored, unless it names a path of its own.
     store.Store("a=1", "h", longFolder + "/page");
     store.Store("b=2; Path=/", "h", longFolder + "/page");

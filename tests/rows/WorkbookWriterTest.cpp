@@ -13,6 +13,7 @@
 
 #include "AnsiText.h"
 #include "CommandLines.h"
+#include "HexText.h"
 #include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestRows.h"
@@ -42,17 +43,6 @@ private:
 };
 
 #ifndef _WIN32
-
-std::string Hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return hex;
-}
 
 std::string Where(int row, int col)
 {

@@ -103,18 +103,7 @@ started=$(date +%s)
 
 ensure_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     cmake ninja-build perl dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools
-sources_list=/etc/apt/sources.list.d/velkor-bookworm-src.sources
-if [[ ! -f $sources_list ]]; then
-    # apt-get source needs a deb-src entry; Debian's images ship none.
-    cat >"$sources_list" <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    apt-get update
-fi
+ensure_debian_sources
 
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 case $host_qt in
@@ -130,7 +119,7 @@ cd "$work"
 echo "== fetching Debian's qt6-base source"
 # The source of the host's own Qt version; apt-get source unpacks it and
 # applies Debian's patches.
-apt-get source "qt6-base=$host_qt"
+apt_get source "qt6-base=$host_qt"
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 [[ -d $src ]] || { echo "no unpacked qt6-base source in $work" >&2; exit 1; }
 
