@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A cell's UTF-8 text as a sheet's or a comment's XML holds it, so that a
+// spreadsheet reads back the very text: the markup characters as entities;
+// the control characters XML cannot hold, and CR, which an XML reader would turn into LF, in the
+// format's "_xHHHH_" form (ECMA-376 Part 1, 22.9.2.19, ST_Xstring); and the
+// underscore that opens a literal "_xHHHH_" as "_x005F_", so that it is not
+// read as an escape. `utf8` is well-formed UTF-8.
+void AppendCellText(std::string& xml, std::string_view utf8);
+
+// A text's <t> element, spaces at its ends kept.
+void AppendTextElement(std::string& xml, std::string_view utf8);
