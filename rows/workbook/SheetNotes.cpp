@@ -64,11 +64,13 @@ void SheetNotes::WriteComments(WorkbookPackage& package) const
     std::string& xml = package.Text();
     xml += kCommentsHead;
     for (const Note& note : notes_) {
+        // The text in a run, as Excel and LibreOffice write it: some readers
+        // take a comment's text from its runs alone.
         xml += R"(<comment ref=")";
         AppendCellAddress(xml, note.row, note.col);
-        xml += R"(" authorId="0"><text>)";
+        xml += R"(" authorId="0"><text><r>)";
         AppendTextElement(xml, note.text);
-        xml += "</text></comment>";
+        xml += "</r></text></comment>";
         package.Step();
     }
     xml += kCommentsTail;
