@@ -9,7 +9,7 @@ inline void AppendDecimal(std::string& xml, unsigned value)
 {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    xml.append(digits, end);
+    xml.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A cell's address, "E3", from its zero-based row and column (at most 26

@@ -209,7 +209,7 @@ void WorkbookWriter::WriteHeader()
         xml += R"(" max=")";
         AppendDecimal(xml, number);
         xml += R"(" width=")";
-        xml.append(stored, end);
+        xml.append(stored, static_cast<std::size_t>(end - stored));
         xml += R"(" customWidth="1"/>)";
     }
     xml += "</cols><sheetData><row r=\"1\">";
