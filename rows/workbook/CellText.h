@@ -5,7 +5,8 @@
 
 // A cell's UTF-8 text as a sheet's or a comment's XML holds it, so that a
 // spreadsheet reads back the very text: the markup characters as entities;
-// the control characters XML cannot hold, and CR, which an XML reader would turn into LF, in the
+// the characters XML 1.0 cannot hold (the C0 controls but tab and line feed,
+// U+FFFE and U+FFFF), and CR, which an XML reader would turn into LF, in the
 // format's "_xHHHH_" form (ECMA-376 Part 1, 22.9.2.19, ST_Xstring); and the
 // underscore that opens a literal "_xHHHH_" as "_x005F_", so that it is not
 // read as an escape. `utf8` is well-formed UTF-8.
