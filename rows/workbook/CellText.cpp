@@ -1,6 +1,7 @@
 #include "CellText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -9,24 +10,41 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// What a reader decodes as the character U+HHHH: "_x", four hexadecimal
-// digits of either case and "_". The standard writes the x in lower case;
-// Microsoft's notes on it ([MS-OI29500] 2.1.1747) take the form as written,
-// and LibreOffice's import (oox's decodeXString) and openpyxl
-// (utils.escape.unescape) decode a lower-case x only, with hex digits of
-// either case. "_X0041_" is therefore plain text and stays as it is.
-bool StartsWithCharacterEscape(std::string_view text)
+// A character the XML holds as "_xHHHH_", and how many bytes of the text it takes.
+struct Escaped
 {
-    return text.size() >= 7 && text[0] == '_' && text[1] == 'x' && text[6] == '_' &&
-           std::all_of(text.begin() + 2, text.begin() + 6, IsHexDigit);
+    unsigned character;
+    std::size_t length;
+};
+
+// The character at the start of `text` when it is one XML 1.0 cannot hold or
+// one an XML reader would change: the C0 controls but tab and line feed (CR
+// would read as LF), and U+FFFE and U+FFFF (EF BF BE, EF BF BF). Office reads
+// tab and line feed as they are and refuses them escaped ([MS-OI29500]
+// 2.1.1747).
+std::optional<Escaped> EscapedAtStart(std::string_view text)
+{
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n')
+        return Escaped{byte, 1};
+    if (byte == 0xEF && text.size() >= 3 && text[1] == '\xBF' && (text[2] == '\xBE' || text[2] == '\xBF'))
+        return Escaped{text[2] == '\xBE' ? 0xFFFEu : 0xFFFFu, 3};
+    return std::nullopt;
 }
 
-// U+FFFE or U+FFFF, the two characters of the Basic Multilingual Plane
-// beyond the surrogates that XML excludes, as UTF-8 (EF BF BE, EF BF BF).
-bool StartsWithNonCharacter(std::string_view text)
+// True when the underscore `text` starts with would open an escape in what is
+// written: a reader decodes "_x", four hexadecimal digits of either case and
+// "_" as the character U+HHHH, and that closing "_" may be the text's own or
+// an escape's. The standard writes the x in lower case, as Microsoft's notes
+// on it do ([MS-OI29500] 2.1.1747, "_xHHHH_", "_x005f_"); LibreOffice's
+// import (oox's decodeXString) and openpyxl (utils.escape.unescape) decode a
+// lower-case x only, with hex digits of either case. "_X0041_" is therefore
+// plain text and stays as it is.
+bool OpensEscape(std::string_view text)
 {
-    return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBF' &&
-           (text[2] == '\xBE' || text[2] == '\xBF');
+    return text.size() >= 7 && text[1] == 'x' &&
+           std::all_of(text.begin() + 2, text.begin() + 6, IsHexDigit) &&
+           (text[6] == '_' || EscapedAtStart(text.substr(6)).has_value());
 }
 
 void AppendCharacterEscape(std::string& xml, unsigned character)
@@ -44,11 +62,9 @@ void AppendCellText(std::string& xml, std::string_view text)
 {
     std::size_t plain = 0; // where the text not yet appended starts
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
         std::string_view entity;
-        unsigned character = byte;
-        std::size_t length = 1;
-        switch (byte) {
+        std::optional<Escaped> escaped;
+        switch (text[i]) {
         case '&':
             entity = "&amp;";
             break;
@@ -59,27 +75,22 @@ void AppendCellText(std::string& xml, std::string_view text)
             entity = "&gt;";
             break;
         case '_':
-            if (!StartsWithCharacterEscape(text.substr(i)))
+            if (!OpensEscape(text.substr(i)))
                 continue;
-            break;
-        case 0xEF:
-            if (!StartsWithNonCharacter(text.substr(i)))
-                continue;
-            character = text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF;
-            length = 3;
+            escaped = Escaped{'_', 1};
             break;
         default:
-            // Office reads tab and line feed as they are and refuses them
-            // escaped ([MS-OI29500] 2.1.1747).
-            if (byte >= 0x20 || byte == '\t' || byte == '\n')
+            escaped = EscapedAtStart(text.substr(i));
+            if (!escaped)
                 continue;
         }
         xml.append(text.substr(plain, i - plain));
-        if (entity.empty())
-            AppendCharacterEscape(xml, character);
-        else
+        if (escaped) {
+            AppendCharacterEscape(xml, escaped->character);
+            i += escaped->length - 1;
+        } else {
             xml += entity;
-        i += length - 1;
+        }
         plain = i + 1;
     }
     xml.append(text.substr(plain));

@@ -259,6 +259,8 @@ TEST(WorkbookWriterTest, CellTextEscapesExactlyWhatReadersDecode)
         {"__x0041__", "__x005F_x0041__"},
         // Readers decode a lower-case x only, and four hex digits closed by "_".
         {"_X0041_", "_X0041_"},
+        // An escape's own underscore would close a literal "_xHHHH".
+        {"_x004f\x01 _x0041\r", "_x005F_x004f_x0001_ _x005F_x0041_x000D_"},
         {"_x00G1_ _x0041 _x041_", "_x00G1_ _x0041 _x041_"},
         // CR would read as LF; tab and LF stay.
         {"a\r\nb\tc", "a_x000D_\nb\tc"},
