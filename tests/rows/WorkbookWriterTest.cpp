@@ -207,12 +207,14 @@ TEST(WorkbookWriterTest, DiffMarksChangedCellsWithTheirOldValues)
     EXPECT_TRUE(lines.contains(NumberLine(2, 5, "200")));
     EXPECT_TRUE(lines.contains("comment 2 4 " + Hex("癮")));
     EXPECT_TRUE(lines.contains("comment 2 5 " + Hex("=1")));
+    EXPECT_TRUE(lines.contains("runs 2 4 " + Hex("癮")));
+    EXPECT_TRUE(lines.contains("runs 2 5 " + Hex("=1")));
     EXPECT_TRUE(lines.contains("fill 2 4"));
     EXPECT_TRUE(lines.contains("fill 2 5"));
     std::size_t marks = 0;
     for (const std::string& line : lines)
-        marks += line.starts_with("fill ") || line.starts_with("comment ");
-    EXPECT_EQ(marks, 4u);
+        marks += line.starts_with("fill ") || line.starts_with("comment ") || line.starts_with("runs ");
+    EXPECT_EQ(marks, 6u);
 }
 
 #endif
