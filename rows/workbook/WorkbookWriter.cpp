@@ -133,6 +133,7 @@ std::string WorkbookXml()
 constexpr PartSet kBookParts{Part::Workbook, Part::Sheet, Part::Styles};
 
 } // namespace
+
 struct WorkbookWriter::Book
 {
     explicit Book(std::ostream& out) : package(out) {}
