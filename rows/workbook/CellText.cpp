@@ -1,6 +1,7 @@
 #include "CellText.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -47,6 +48,16 @@ bool OpensEscape(std::string_view text)
            (text[6] == '_' || EscapedAtStart(text.substr(6)).has_value());
 }
 
+// The bytes that may need more than themselves; every other byte is written as it is.
+constexpr std::array<bool, 256> kMayEscape = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte)
+        table[byte] = true;
+    for (const char byte : std::string_view("&<>_\xEF"))
+        table[static_cast<unsigned char>(byte)] = true;
+    return table;
+}();
+
 void AppendCharacterEscape(std::string& xml, unsigned character)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -62,6 +73,8 @@ void AppendCellText(std::string& xml, std::string_view text)
 {
     std::size_t plain = 0; // where the text not yet appended starts
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!kMayEscape[static_cast<unsigned char>(text[i])])
+            continue;
         std::string_view entity;
         std::optional<Escaped> escaped;
         switch (text[i]) {
