@@ -28,8 +28,8 @@ public:
 // What shapes a writer's output besides its format.
 struct WriterOptions
 {
-    bool ids = false;          // the comma-joined ID string alone
-    bool excel = false;        // for spreadsheets: a byte-order mark and no cell read as a formula
+    bool ids = false;   // the comma-joined ID string alone, whatever the format
+    bool excel = false; // tsv and csv for spreadsheets: a byte-order mark and no cell read as a formula
     bool statusColumn = false; // diff's rows, which start with their status
 };
 

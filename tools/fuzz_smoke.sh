@@ -23,7 +23,7 @@ shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(FuzzCatalogueReaders FuzzCutBetween FuzzStrToInt FuzzUtf8ToAnsi FuzzPageAnswer FuzzCookieStore
-        FuzzHttpFollow FuzzRowConditions)
+        FuzzHttpFollow FuzzRowConditions FuzzWorkbookCellText)
 fi
 
 # Per-target input size limits: catalogue pieces and HTTP answers need room.
@@ -36,6 +36,7 @@ declare -A max_len=(
     [FuzzCookieStore]=8192
     [FuzzHttpFollow]=2048
     [FuzzRowConditions]=1024
+    [FuzzWorkbookCellText]=1024
 )
 
 echo "== fuzz build (clang, AddressSanitizer + UndefinedBehaviorSanitizer + libFuzzer)"

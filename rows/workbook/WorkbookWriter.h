@@ -36,7 +36,8 @@ public:
 private:
     struct Book;
     void WriteHeader();
-    void WriteParts();
+    // The sheet's end and the parts that follow it.
+    void WriteRest();
     void Fail(std::string failure);
 
     std::unique_ptr<Book> book_;

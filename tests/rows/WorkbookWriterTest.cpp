@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "AnsiText.h"
+#include "CellText.h"
 #include "CommandLines.h"
 #include "HexText.h"
 #include "ScratchFolder.h"
 #include "ShellQuote.h"
 #include "TestRows.h"
+#include "WorkbookTextReference.h"
 #include "WorkbookWriter.h"
 
 namespace {
@@ -86,6 +88,9 @@ TEST(WorkbookWriterTest, EveryCellReadsBackAsTheCatalogueHoldsIt)
         {CatalogueRow::ItemName, "say \"hi\" 'x", false, "say \"hi\" 'x"},
         {CatalogueRow::ItemName, "'=1", false, "'=1"},
         {CatalogueRow::ItemName, "_x0041_ & <b>", false, "_x0041_ & <b>"},
+        // No escape with a capital X; an escape with hex digits of both cases.
+        {CatalogueRow::ItemName, "_X0041_", false, "_X0041_"},
+        {CatalogueRow::ItemName, "_x00aF_x", false, "_x00aF_x"},
         {CatalogueRow::ItemName, "\x01\x1f", false, "\x01\x1f"},
         {CatalogueRow::ItemName, "0012", false, "0012"},
         {CatalogueRow::ItemName, "12", false, "12"},
@@ -192,12 +197,14 @@ TEST(WorkbookWriterTest, DiffMarksChangedCellsWithTheirOldValues)
     EXPECT_TRUE(lines.contains(NumberLine(2, 5, "200")));
     EXPECT_TRUE(lines.contains("comment 2 4 " + Hex("癮")));
     EXPECT_TRUE(lines.contains("comment 2 5 " + Hex("=1")));
+    EXPECT_TRUE(lines.contains("runs 2 4 " + Hex("癮")));
+    EXPECT_TRUE(lines.contains("runs 2 5 " + Hex("=1")));
     EXPECT_TRUE(lines.contains("fill 2 4"));
     EXPECT_TRUE(lines.contains("fill 2 5"));
     std::size_t marks = 0;
     for (const std::string& line : lines)
-        marks += line.starts_with("fill ") || line.starts_with("comment ");
-    EXPECT_EQ(marks, 4u);
+        marks += line.starts_with("fill ") || line.starts_with("comment ") || line.starts_with("runs ");
+    EXPECT_EQ(marks, 6u);
 }
 
 #endif
@@ -225,6 +232,42 @@ TEST(WorkbookWriterTest, FailuresAreReportedNotThrown)
         const CatalogueRow old = MakeRow({.id = "1", .itemName = std::string(40000, 'a')});
         writer.DiffRow("changed", MakeRow({.id = "1"}), &old);
         EXPECT_EQ(writer.Finish(), "a cell longer than a spreadsheet holds (32,767 characters)");
+    }
+}
+
+// The sheet's XML of a cell's text: escaped exactly where a reader would
+// otherwise read another text, and read back whole by the standard's rules.
+TEST(WorkbookWriterTest, CellTextEscapesExactlyWhatReadersDecode)
+{
+    const struct
+    {
+        std::string text;
+        std::string xml;
+    } cases[] = {
+        {"", ""},
+        {"<b>&amp;</b>", "&lt;b&gt;&amp;amp;&lt;/b&gt;"},
+        {"_x0041_", "_x005F_x0041_"},
+        {"_x00aF_", "_x005F_x00aF_"},
+        {"__x0041__", "__x005F_x0041__"},
+        // Readers decode a lower-case x only, and four hex digits closed by "_".
+        {"_X0041_", "_X0041_"},
+        // An escape's own underscore would close a literal "_xHHHH".
+        {"_x004f\x01 _x0041\r", "_x005F_x004f_x0001_ _x005F_x0041_x000D_"},
+        {"_x00G1_ _x0041 _x041_", "_x00G1_ _x0041 _x041_"},
+        // CR would read as LF; tab and LF stay.
+        {"a\r\nb\tc", "a_x000D_\nb\tc"},
+        {std::string("\0\x01\x1f\x7f", 4), "_x0000__x0001__x001F_\x7f"},
+        // U+FFFE and U+FFFF are no XML characters; U+FFFD and U+10000 are.
+        {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD\xF0\x90\x80\x80",
+         "_xFFFE__xFFFF_\xEF\xBF\xBD\xF0\x90\x80\x80"},
+    };
+    for (const auto& [text, xml] : cases) {
+        std::string written;
+        AppendCellText(written, text);
+        EXPECT_EQ(written, xml) << text;
+        const CellTextReading reading = ReadWorkbookCellText(written);
+        EXPECT_EQ(reading.fault, "") << text;
+        EXPECT_EQ(reading.text, text);
     }
 }
 

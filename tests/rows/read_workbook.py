@@ -4,12 +4,18 @@ One line for each cell with a value, its openpyxl data type and its text as
 UTF-8 in hex (numbers as Python writes them); lines for bold cells, filled
 cells, comments, the frozen pane and column widths. Text is decoded from the
 file format's _xHHHH_ escapes as spreadsheets decode it, which openpyxl leaves
-to its caller for inline strings.
+to its caller for inline strings. Then each comment's text once more as the
+readers that take it from its runs alone find it ("runs" lines).
 """
 import sys
+import zipfile
+from xml.etree import ElementTree
 
 import openpyxl
+from openpyxl.utils.cell import coordinate_to_tuple
 from openpyxl.utils.escape import unescape
+
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 
 
 def hexed(text):
@@ -38,6 +44,14 @@ def main():
                 print("fill", where)
             if cell.comment is not None:
                 print("comment", where, hexed(cell.comment.text))
+    with zipfile.ZipFile(sys.argv[1]) as package:
+        for name in package.namelist():
+            if not (name.startswith("xl/comments") and name.endswith(".xml")):
+                continue
+            for comment in ElementTree.fromstring(package.read(name)).iter(MAIN + "comment"):
+                row, col = coordinate_to_tuple(comment.get("ref"))
+                text = "".join(t.text or "" for t in comment.findall(f"{MAIN}text/{MAIN}r/{MAIN}t"))
+                print("runs", row - 1, col - 1, hexed(text))
 
 
 if __name__ == "__main__":
