@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CatalogueColumns.h"
+#include "CatalogueLimit.h"
 
 namespace {
 
@@ -240,10 +241,12 @@ constexpr std::array kOptions{
                   "Writes to FILE, replacing it, instead of standard output; --format xlsx needs it.",
                   ApplyOutput},
     CommandOption{"--max-size", "", "BYTES", false, false,
-                  "一次下载的正文最多多少字节，可加 K、M、G（1024 的倍数）；默认 512M。"
+                  "一次下载的正文最多多少字节，可加 K、M、G（1024 的倍数）；默认 " VELKOR_CATALOGUE_LIMIT_TEXT
+                  "。"
                   "服务器声明或送来更多时，下载失败，退出码同下载失败。",
-                  "The most bytes one download's body may hold, with K, M or G for 1024's powers; 512M "
-                  "unless given. A server that announces or sends more fails the download, with the exit "
+                  "The most bytes one download's body may hold, with K, M or G for 1024's "
+                  "powers; " VELKOR_CATALOGUE_LIMIT_TEXT
+                  " unless given. A server that announces or sends more fails the download, with the exit "
                   "code of a failed download.",
                   ApplyMaxSize},
     CommandOption{"--help", "-h", "", false, false, "显示本说明。", "Shows this help.", ApplyHelp},
