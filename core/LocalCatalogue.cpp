@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <istream>
-#include <new>
 #include <system_error>
 
 #include "AnsiText.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::string_view kFileScheme = "file:";
+
 bool IsSlash(char c, PathStyle style)
 {
     return c == '/' || (style == PathStyle::Windows && c == '\\');
@@ -189,17 +190,16 @@ std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style
     // A POSIX name is bytes: the escapes are those bytes, whatever they are.
     if (style == PathStyle::Posix)
         return path;
+    // A share's server is the host; "/D:/x" and the old "/D|/x" are the drive's.
+    if (!local)
+        path = "//" + std::string(host) + path;
     if (!IsUtf8(path))
         path = AnsiToUtf8(path);
-
-    // "/D:/x" and the old "/D|/x" are the drive's; a share's server is the host.
     if (local && path.size() >= 3 && IsDriveLetter(path[1]) && (path[2] == ':' || path[2] == '|')) {
         path.erase(0, 1);
         path[1] = ':';
         if (path.size() == 2) // the drive's root, not its current folder
             path += '/';
-    } else if (!local) {
-        path = "//" + std::string(host) + path;
     }
     for (char& c : path) {
         if (c == '/')

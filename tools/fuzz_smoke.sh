@@ -23,7 +23,7 @@ shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(FuzzCatalogueReaders FuzzCutBetween FuzzStrToInt FuzzUtf8ToAnsi FuzzPageAnswer FuzzCookieStore
-        FuzzHttpFollow)
+        FuzzHttpFollow FuzzLocalCatalogueFile)
 fi
 
 # Per-target input size limits: catalogue pieces and HTTP answers need room.
@@ -35,6 +35,7 @@ declare -A max_len=(
     [FuzzPageAnswer]=8192
     [FuzzCookieStore]=8192
     [FuzzHttpFollow]=2048
+    [FuzzLocalCatalogueFile]=1024
 )
 
 echo "== fuzz build (clang, AddressSanitizer + UndefinedBehaviorSanitizer + libFuzzer)"
