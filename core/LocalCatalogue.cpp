@@ -184,18 +184,19 @@ std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style
     if (!local && style == PathStyle::Posix)
         return std::nullopt;
 
-    std::string path = drive + PercentDecoded(rest);
+    // A share's server is the host; POSIX refused another machine's file above.
+    std::string path = (local ? std::string() : "//" + std::string(host)) + drive + PercentDecoded(rest);
     if (path.find('\0') != std::string::npos)
         return std::nullopt;
     // A POSIX name is bytes: the escapes are those bytes, whatever they are.
     if (style == PathStyle::Posix)
         return path;
-    // A share's server is the host; "/D:/x" and the old "/D|/x" are the drive's.
-    if (!local)
-        path = "//" + std::string(host) + path;
     if (!IsUtf8(path))
         path = AnsiToUtf8(path);
-    if (local && path.size() >= 3 && IsDriveLetter(path[1]) && (path[2] == ':' || path[2] == '|')) {
+    // "/D:/x" and the old "/D|/x" are the drive's; "/D:x" names no folder of
+    // the drive's, and stays as it is.
+    if (local && path.size() >= 3 && IsDriveLetter(path[1]) && (path[2] == ':' || path[2] == '|') &&
+        (path.size() == 3 || path[3] == '/')) {
         path.erase(0, 1);
         path[1] = ':';
         if (path.size() == 2) // the drive's root, not its current folder
@@ -213,7 +214,8 @@ std::optional<std::string> LocalCatalogueFile(std::string_view address, PathStyl
     const std::string_view candidate = Trimmed(address);
     if (std::optional<std::string> path = FileUrlPath(candidate, style))
         return path;
-    if (IsAbsolutePath(candidate, style))
+    // No name holds a zero byte.
+    if (IsAbsolutePath(candidate, style) && candidate.find('\0') == std::string_view::npos)
         return std::string(candidate);
     return std::nullopt;
 }

@@ -48,15 +48,16 @@ bool IsAbsolutePath(std::string_view path, PathStyle style = kHostPathStyle);
 // them, or as code page 936 bytes when they are not UTF-8, and the path is
 // UTF-8. A query or fragment is no part of the path. Nothing when the text is
 // not a file address (its scheme, letter case aside, is "file"), names
-// another machine's file on POSIX, or holds an escaped zero byte, which no
+// another machine's file on POSIX, or holds a zero byte, escaped or not, which no
 // path can.
 std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style = kHostPathStyle);
 
 // The address box's rule. `address` is the box's text in UTF-8. Gives the
 // path of the catalogue file it names, an absolute path or a file address
 // (FileUrlPath), or nothing for any other text, which is fetched as an
-// address. Blanks around the text and one pair of double quotes round it
-// (Explorer's "Copy as path" adds them) are no part of the path.
+// address, as is a text with a zero byte, which no path can hold. Blanks
+// around the text and one pair of double quotes round it (Explorer's "Copy
+// as path" adds them) are no part of the path.
 std::optional<std::string> LocalCatalogueFile(std::string_view address, PathStyle style = kHostPathStyle);
 
 // A path as FileUrlPath and LocalCatalogueFile give it, as the system's file

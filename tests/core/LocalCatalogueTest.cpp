@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ struct AddressCase
 {
     const char* name;
     PathStyle style;
-    const char* typed;    // the box's text, UTF-8
-    const char* expected; // the path, or nullptr for text that is fetched
+    std::string_view typed; // the box's text, UTF-8
+    const char* expected;   // the path, or nullptr for text that is fetched
 };
 
 const AddressCase kAddressCases[] = {
@@ -52,6 +53,7 @@ const AddressCase kAddressCases[] = {
     {"posix_other_host", PathStyle::Posix, "file://server/share/a.xml", nullptr},
     {"posix_drive_as_host", PathStyle::Posix, "file://C:/x/a.xml", nullptr},
     {"posix_escaped_zero", PathStyle::Posix, "file:///home/x/a%00b.xml", nullptr},
+    {"posix_zero_byte", PathStyle::Posix, std::string_view("/home/x/a\0b.xml", 15), nullptr},
     {"posix_web_address", PathStyle::Posix, "http://127.0.0.1/data.xml", nullptr},
     {"posix_relative", PathStyle::Posix, "data.xml", nullptr},
     {"posix_windows_path", PathStyle::Posix, "D:\\下载\\data_zh_CN_v_252.xml", nullptr},
@@ -68,6 +70,8 @@ const AddressCase kAddressCases[] = {
     {"windows_drive_as_host", PathStyle::Windows, "file://C:/x/a.xml", "C:\\x\\a.xml"},
     {"windows_drive_after_three_slashes", PathStyle::Windows, "file:///C:/x/a.xml", "C:\\x\\a.xml"},
     {"windows_drive_bar_as_host", PathStyle::Windows, "file://c|/x/a.xml", "c:\\x\\a.xml"},
+    // A drive letter without a slash after it names no folder of the drive's.
+    {"windows_drive_without_slash", PathStyle::Windows, "file:///D:x.xml", "\\D:x.xml"},
     {"windows_drive_host_alone", PathStyle::Windows, "file://C:", "C:\\"},
     {"windows_outside_cp936", PathStyle::Windows, "C:\\ñö 😀 한글\\data.xml", "C:\\ñö 😀 한글\\data.xml"},
     {"windows_localhost", PathStyle::Windows, "file://localhost/C:/a.xml", "C:\\a.xml"},

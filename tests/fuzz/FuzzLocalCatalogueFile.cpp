@@ -36,6 +36,14 @@ std::string Escaped(std::string_view bytes)
     return escaped;
 }
 
+// A text that the address box takes as it stands: no blank or quote at
+// either end.
+bool Bare(std::string_view text)
+{
+    const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+    return text.empty() || (!edge(text.front()) && !edge(text.back()));
+}
+
 // A path either function gives: no zero byte; on POSIX absolute; on Windows
 // Unicode, and a file address's path with the system's separators, rooted on
 // a drive, a share or the current drive.
@@ -73,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::optional<std::string> file = LocalCatalogueFile(text, style);
         if (file)
             CheckPath(*file, style, false);
-        if (fromAddress && file != fromAddress)
+        if (fromAddress && Bare(text) && file != fromAddress)
             Fail("a file address that the address box reads otherwise");
 
         // The input as the name a file address spells, all of it escaped:
