@@ -48,8 +48,8 @@ bool IsAbsolutePath(std::string_view path, PathStyle style = kHostPathStyle);
 // them, or as code page 936 bytes when they are not UTF-8, and the path is
 // UTF-8. A query or fragment is no part of the path. Nothing when the text is
 // not a file address (its scheme, letter case aside, is "file"), names
-// another machine's file on POSIX, or holds a zero byte, escaped or not, which no
-// path can.
+// another machine's file on POSIX, or holds a zero byte, escaped or not,
+// which no path can.
 std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style = kHostPathStyle);
 
 // The address box's rule. `address` is the box's text in UTF-8. Gives the
