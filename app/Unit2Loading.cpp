@@ -34,9 +34,10 @@ namespace {
 void StartLoad(TForm2& form, QPushButton& button, CatalogueKind kind)
 {
     button.setEnabled(false);
-    const std::string address = ToAnsi(form.LabeledEdit9->text());
+    const QString typed = form.LabeledEdit9->text();
     if (kind == CatalogueKind::Farm) {
-        if (const std::optional<std::string> file = LocalCatalogueFile(address)) {
+        // A file is named by the box's own text: a name may hold any character.
+        if (const std::optional<std::string> file = LocalCatalogueFile(typed.toStdString())) {
             new TModelThread(form.Gate(), PathFromUtf8(*file),
                              std::optional(kind)); // runs at once and deletes itself
             return;
@@ -44,7 +45,8 @@ void StartLoad(TForm2& form, QPushButton& button, CatalogueKind kind)
     }
     form.ListModel->clear();
     StripeSuits = true;
-    new TModelThread(form.Gate(), address, kind); // runs at once and deletes itself
+    // An address to fetch goes out in code page 936.
+    new TModelThread(form.Gate(), ToAnsi(typed), kind); // runs at once and deletes itself
 }
 
 QPushButton& LoadButton(TForm2& form, CatalogueKind kind)

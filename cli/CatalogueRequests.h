@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueLimit.h"
 #include "CatalogueRow.h"
-#include "HttpLimits.h"
 #include "OutputFormat.h"
 #include "RowFilter.h"
 
@@ -21,9 +21,9 @@ struct RowOptions
     OutputFormat format = OutputFormat::Tsv;
     bool ids = false;
     bool excel = false;
-    std::vector<RowCondition> where;           // all of them to match
-    std::string output;                        // --output, UTF-8; empty for standard output
-    std::uint64_t maxSize = HttpLimits{}.body; // --max-size: the most one download's body may hold
+    std::vector<RowCondition> where;         // all of them to match
+    std::string output;                      // --output, UTF-8; empty for standard output
+    std::uint64_t maxSize = kCatalogueLimit; // --max-size: the most bytes a source may hold
 };
 
 // velkor-catalogue KIND [SOURCE]: one catalogue's rows.

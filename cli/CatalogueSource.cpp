@@ -1,16 +1,12 @@
 #include "CatalogueSource.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <istream>
-#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "AnsiText.h"
 #include "CatalogueSteps.h"
@@ -19,11 +15,6 @@
 #include "Utf8Bytes.h"
 
 namespace {
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
 
 // A path as the command line gives it, UTF-8; on Windows the narrow file
 // functions would read it in the ANSI code page, so it goes by its wide form.
@@ -39,22 +30,6 @@ std::filesystem::path FilePath(const std::string& path)
     return std::filesystem::path(path);
 }
 
-std::FILE* OpenForReading(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
-#else
-    return std::fopen(path.c_str(), "rb");
-#endif
-}
-
-std::string ErrnoText(int error)
-{
-    return error != 0 ? std::generic_category().message(error) : std::string("read error");
-}
-
-constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
-
 SourceText Failure(std::string failure)
 {
     SourceText result;
@@ -62,52 +37,37 @@ SourceText Failure(std::string failure)
     return result;
 }
 
-// Reads into a buffer that doubles as needed, whatever the file is (a pipe or
-// device has no size).
-SourceText ReadFile(const std::string& path)
+// What a source that could not be read says: which, and why; a source over
+// the limit also how to raise it.
+std::string CannotRead(const std::string& source, const std::string& reason, std::uint64_t maxSize)
 {
-    errno = 0;
-    const std::filesystem::path filePath = FilePath(path);
-    const std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(filePath));
-    if (!file)
-        return Failure("cannot read " + path + ": " + ErrnoText(errno));
-    // A regular file's size is known: one byte more lets the read that meets
-    // the end find it without growing the buffer.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(filePath, sizeError);
-    InputBuffer read;
-    read.Grow(!sizeError && size < SIZE_MAX / 2 ? static_cast<std::size_t>(size) + 1 : kFirstCapacity, 0);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == read.Capacity())
-            read.Grow(used * 2, used);
-        errno = 0;
-        const std::size_t got = std::fread(read.Data() + used, 1, read.Capacity() - used, file.get());
-        used += got;
-        if (got == 0) {
-            // A directory opens on some systems and fails on the first read.
-            if (std::ferror(file.get()))
-                return Failure("cannot read " + path + ": " + ErrnoText(errno));
-            break;
-        }
-    }
-    return SourceText(std::move(read), used);
+    std::string text = "cannot read " + source;
+    if (!reason.empty())
+        text += ": " + reason;
+    if (reason == TooLargeReason(maxSize))
+        text += " (--max-size)";
+    return text;
 }
 
-SourceText ReadStream(std::istream& in)
+// Whatever the file is (a pipe or a device has no size), up to maxSize bytes.
+SourceText ReadFile(const std::string& path, std::uint64_t maxSize)
+{
+    CatalogueFileReader reader(FilePath(path), FileKinds::Any, maxSize);
+    InputBuffer read;
+    const std::optional<std::size_t> size = reader.ReadInto(read);
+    if (!size)
+        return Failure(CannotRead(ShownAsUtf8(path), reader.Failure(), maxSize));
+    return SourceText(std::move(read), *size);
+}
+
+SourceText ReadStream(std::istream& in, std::uint64_t maxSize)
 {
     InputBuffer read;
-    read.Grow(kFirstCapacity, 0);
-    std::size_t used = 0;
-    while (in) {
-        if (used == read.Capacity())
-            read.Grow(used * 2, used);
-        in.read(read.Data() + used, static_cast<std::streamsize>(read.Capacity() - used));
-        used += static_cast<std::size_t>(in.gcount());
-    }
-    if (in.bad())
-        return Failure("cannot read standard input");
-    return SourceText(std::move(read), used);
+    std::string reason;
+    const std::optional<std::size_t> size = ReadCatalogueStream(in, read, maxSize, reason);
+    if (!size)
+        return Failure(CannotRead("standard input", reason, maxSize));
+    return SourceText(std::move(read), *size);
 }
 
 // The address goes out as a load sends the address box, in code page 936;
@@ -130,12 +90,12 @@ SourceText ReadSource(const std::string& source, std::istream& in, std::uint64_t
     // fetch ("https://..."), rather than looking for a file of that name.
     // A file address is read as the file it names, by the address box's rule.
     if (const std::optional<std::string> path = FileUrlPath(source))
-        return ReadFile(*path);
+        return ReadFile(*path, maxSize);
     if (IsAddress(source))
         return Fetch(source, maxSize);
     if (source == "-")
-        return ReadStream(in);
-    return ReadFile(source);
+        return ReadStream(in, maxSize);
+    return ReadFile(source, maxSize);
 }
 
 // Why the load's conversion rejected a farm text, from its bytes as they

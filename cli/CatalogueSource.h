@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "CatalogueLimit.h"
 #include "CatalogueRow.h"
-#include "HttpLimits.h"
 #include "InputBuffer.h"
 
 // The bytes of a catalogue, or why there are none: a download's body, or the
@@ -46,9 +46,10 @@ private:
 // it, "-" for `in` read to its end, or a file path. A fetch that succeeds
 // with an empty body is an empty text, not a failure. On failure, `failure`
 // says what went wrong and which source, without the program's name.
-// A download's body may hold `maxSize` bytes at most.
+// A source may hold `maxSize` bytes at most, whatever it is: a download's
+// body, a file, a device, a pipe or standard input.
 SourceText ReadCatalogueText(CatalogueKind kind, const std::string& source, std::istream& in,
-                             std::uint64_t maxSize = HttpLimits{}.body);
+                             std::uint64_t maxSize = kCatalogueLimit);
 
 // The rows of a text read so, in catalogue order, by the kind's reader.
 void ForEachCatalogueRow(CatalogueKind kind, std::string_view text,

@@ -56,16 +56,17 @@ InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept
     return *this;
 }
 
-void InputBuffer::Grow(std::size_t capacity, std::size_t keep)
+char* InputBuffer::Grow(std::size_t capacity, std::size_t keep)
 {
     if (capacity <= capacity_)
-        return;
+        return data_;
     char* const grown = Allocate(capacity);
     if (keep != 0)
         std::memcpy(grown, data_, keep);
     Release();
     data_ = grown;
     capacity_ = capacity;
+    return data_;
 }
 
 void InputBuffer::Release() noexcept

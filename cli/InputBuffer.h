@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "LocalCatalogue.h"
+
 // Memory for a whole catalogue read from a file or standard input, grown as
 // the reading needs. It asks for large pages (AdviseLargePages): a 50 MB
 // catalogue otherwise costs some 13,000 page faults, which on a virtual
 // machine take several times longer than reading the bytes.
-class InputBuffer final
+class InputBuffer final : public CatalogueMemory
 {
 public:
     InputBuffer() = default;
@@ -19,7 +21,7 @@ public:
 
     // Room for at least `capacity` bytes, the first `keep` of them kept.
     // Throws std::bad_alloc.
-    void Grow(std::size_t capacity, std::size_t keep);
+    char* Grow(std::size_t capacity, std::size_t keep) override;
 
     char* Data() { return data_; }
     const char* Data() const { return data_; }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "CatalogueColumns.h"
+#include "CatalogueLimit.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ constexpr std::array kOptions{
         ApplyOutput},
     CommandOption{
         "--max-size", "", "BYTES", false, SynopsisPlace::Left,
-        "读入一个目录最多多少字节：一次下载的正文，或作为 SOURCE 读取的文件、设备、管道或标准输入；可加 K、M、G（1024 的倍数）；默认 512M。服务器声明或送来更多时，下载失败，退出码同下载失败；读取的文件、设备、管道或标准输入更多时，提示来源和上限，退出码 1（diff 为 2）。",
-        "The most bytes one catalogue may hold as it is read: a download's body, or a file, device, pipe or standard input read as SOURCE; with K, M or G for 1024's powers; 512M unless given. A server that announces or sends more fails the download, with the exit code of a failed download; a file, device, pipe or standard input that holds more ends the run with a message naming the source and the cap, exit code 1 (2 for diff).",
+        "读入一个目录最多多少字节：一次下载的正文，或作为 SOURCE 读取的文件、设备、管道或标准输入；可加 K、M、G（1024 的倍数）；默认 " VELKOR_CATALOGUE_LIMIT_TEXT "。服务器声明或送来更多时，下载失败，退出码同下载失败；读取的文件、设备、管道或标准输入更多时，提示来源和上限，退出码 1（diff 为 2）。",
+        "The most bytes one catalogue may hold as it is read: a download's body, or a file, device, pipe or standard input read as SOURCE; with K, M or G for 1024's powers; " VELKOR_CATALOGUE_LIMIT_TEXT " unless given. A server that announces or sends more fails the download, with the exit code of a failed download; a file, device, pipe or standard input that holds more ends the run with a message naming the source and the cap, exit code 1 (2 for diff).",
         ApplyMaxSize},
     CommandOption{"--help", "-h", "", false, SynopsisPlace::Alone, "显示本说明。", "Shows this help.", ApplyHelp},
     CommandOption{"--version", "", "", false, SynopsisPlace::Alone, "显示版本号。", "Shows the version.", ApplyVersion},

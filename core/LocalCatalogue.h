@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "CatalogueLimit.h"
 
 // A catalogue kept as a file on this machine: which address text names one,
 // and reading it. Players keep catalogues as files (the old one beside the
@@ -29,55 +32,90 @@ inline constexpr PathStyle kHostPathStyle = PathStyle::Windows;
 inline constexpr PathStyle kHostPathStyle = PathStyle::Posix;
 #endif
 
-// No catalogue comes near it (a real one is about 1 MB), and a file beyond it
-// is not one: reading it would only fill the memory.
-inline constexpr std::uintmax_t kLocalCatalogueLimit = std::uintmax_t{512} << 20;
-
 // Whether a UTF-8 text is an absolute path: "/..." on POSIX; "X:\...",
 // "X:/..." or a share "\\server\..." ("//server/...") on Windows, where a
 // path rooted on the current drive ("\x") or relative to a drive's current
 // folder ("X:x") is not absolute.
 bool IsAbsolutePath(std::string_view path, PathStyle style = kHostPathStyle);
 
-// The UTF-8 path a file address names on this machine: "file:///home/x/a.xml"
+// The path a file address names on this machine: "file:///home/x/a.xml"
 // and "file://localhost/home/x/a.xml" name "/home/x/a.xml";
-// "file:///D:/下载/a.xml" names "D:\下载\a.xml" and "file://server/share/a.xml"
-// the share "\\server\share\a.xml" on Windows. Percent escapes are decoded as
-// UTF-8, as browsers and file managers write them, or as code page 936 bytes
-// when they are not UTF-8; a query or fragment is no part of the path.
-// Nothing when the text is not a file address (its scheme, letter case aside,
-// is "file"), names another machine's file on POSIX, or holds an escaped zero
-// byte, which no path can.
+// "file:///D:/下载/a.xml" and, as browsers read it, "file://D:/下载/a.xml"
+// name "D:\下载\a.xml", and "file://server/share/a.xml" the share
+// "\\server\share\a.xml" on Windows. On POSIX a name is bytes, and the
+// escapes are its bytes as they stand, UTF-8 or not. On Windows a name is
+// Unicode: the escapes are read as UTF-8, as browsers and file managers write
+// them, or as code page 936 bytes when they are not UTF-8, and the path is
+// UTF-8. A query or fragment is no part of the path. Nothing when the text is
+// not a file address (its scheme, letter case aside, is "file"), names
+// another machine's file on POSIX, or holds a zero byte, escaped or not,
+// which no path can.
 std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style = kHostPathStyle);
 
-// The address box's rule. `address` is the box's text in code page 936. Gives
-// the UTF-8 path of the catalogue file it names, an absolute path or a file
-// address, or nothing for any other text, which is fetched as an address.
-// Blanks around the text and one pair of double quotes round it (Explorer's
-// "Copy as path" adds them) are no part of the path.
+// The address box's rule. `address` is the box's text in UTF-8. Gives the
+// path of the catalogue file it names, an absolute path or a file address
+// (FileUrlPath), or nothing for any other text, which is fetched as an
+// address, as is a text with a zero byte, which no path can hold. Blanks
+// around the text and one pair of double quotes round it (Explorer's "Copy
+// as path" adds them) are no part of the path.
 std::optional<std::string> LocalCatalogueFile(std::string_view address, PathStyle style = kHostPathStyle);
 
-// A UTF-8 path as the system's file functions take it: by its wide form on
-// Windows, whose narrow functions would read it in the ANSI code page.
+// A path as FileUrlPath and LocalCatalogueFile give it, as the system's file
+// functions take it: by its wide form on Windows, whose narrow functions would
+// read it in the ANSI code page; byte for byte on POSIX, where a name need not
+// be UTF-8.
 std::filesystem::path PathFromUtf8(std::string_view path);
 
-// One catalogue file, opened for reading. Opening looks at what the file is
-// before reading a byte of it: a folder, a device or a pipe, a missing or
-// refused file and a file over kLocalCatalogueLimit each give a failure
-// naming the file and the reason.
-class LocalCatalogueFileReader final
+// A path as a message shows it, in UTF-8: a byte of a POSIX name that is no
+// UTF-8 is written as \xNN.
+std::string ShownPath(const std::filesystem::path& path);
+
+// Where a reading puts a catalogue's bytes: memory grown as the reading
+// needs, the bytes read so far kept.
+class CatalogueMemory
 {
 public:
-    explicit LocalCatalogueFileReader(const std::filesystem::path& path);
+    // Room for at least `capacity` bytes, the first `keep` of them kept;
+    // gives where they start. Throws std::bad_alloc.
+    virtual char* Grow(std::size_t capacity, std::size_t keep) = 0;
 
-    // "" once the file is open; otherwise 'Cannot open file "<path>". <reason>'
-    // in UTF-8, the reason as the system words it.
-    const std::string& OpenFailure() const { return openFailure_; }
+protected:
+    ~CatalogueMemory() = default;
+};
 
-    // The file's bytes to its end, or nothing when it could not be opened, a
-    // read fails, it grows past kLocalCatalogueLimit meanwhile, or cancelled()
-    // says so (asked between blocks).
-    std::optional<std::string> ReadAll(const std::function<bool()>& cancelled);
+// Which files a reader opens.
+enum class FileKinds
+{
+    // The window's: a device or a pipe has no end it could wait for.
+    RegularOnly,
+    // velkor-catalogue's: also a device, a pipe, /dev/stdin; not a folder.
+    Any,
+};
+
+// The one reader of a catalogue file, for the window and velkor-catalogue.
+// Opening looks at what the file is before reading a byte of it. Whatever the
+// file is, reading stops at `limit` bytes: a regular file larger than that
+// fails at the opening, a device or a pipe once it has given one byte more.
+class CatalogueFileReader final
+{
+public:
+    explicit CatalogueFileReader(const std::filesystem::path& path, FileKinds kinds = FileKinds::RegularOnly,
+                                 std::uint64_t limit = kCatalogueLimit);
+
+    // The path as messages show it (ShownPath), with the system's separators.
+    const std::string& Path() const { return path_; }
+    // Why the file could not be opened or read, as the system words it; ""
+    // while nothing failed. After the construction it says whether the file
+    // opened.
+    const std::string& Failure() const { return failure_; }
+
+    // Reads the file to its end into `memory`: the number of bytes, or
+    // nothing when it could not be opened, a read fails, it holds more than
+    // the limit (Failure() says which), or cancelled() says so (asked between
+    // blocks; Failure() stays "").
+    std::optional<std::size_t> ReadInto(CatalogueMemory& memory, const std::function<bool()>& cancelled = {});
+    // The same into a string of its own.
+    std::optional<std::string> ReadAll(const std::function<bool()>& cancelled = {});
 
 private:
     struct Closer
@@ -86,6 +124,17 @@ private:
     };
 
     std::unique_ptr<std::FILE, Closer> file_;
-    std::uintmax_t size_ = 0;
-    std::string openFailure_;
+    std::uint64_t limit_;
+    std::optional<std::uint64_t> size_; // a regular file's, at the opening
+    std::string path_;
+    std::string failure_;
 };
+
+// A stream read so, standard input: the number of bytes in `memory`, or
+// nothing when a read fails (`failure` then empty: a stream tells no reason)
+// or the stream holds more than `limit` bytes (`failure` says so).
+std::optional<std::size_t> ReadCatalogueStream(std::istream& in, CatalogueMemory& memory, std::uint64_t limit,
+                                               std::string& failure);
+
+// The reason a source over `limit` fails with: "File too large: over 512 MiB".
+std::string TooLargeReason(std::uint64_t limit);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "CatalogueLimit.h"
+
 // Time limits of one page fetch, and the most one body may hold. When one runs
 // out the fetch fails like any other failure. The body has no overall time
 // limit: a slow but live server may take as long as it needs, as long as data
@@ -20,5 +22,5 @@ struct HttpLimits
     // Bytes of the final answer's body. A real catalogue is about a megabyte;
     // without a cap an endless body would be held until memory runs out. A
     // Content-Length above it fails before any byte of the body is read.
-    std::uint64_t body = std::uint64_t{512} << 20;
+    std::uint64_t body = kCatalogueLimit;
 };

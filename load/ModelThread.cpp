@@ -101,10 +101,10 @@ void TModelThread::Execute()
 void TModelThread::ExecuteFile()
 {
     const std::optional<CatalogueKind> button = kindFromText_ ? std::nullopt : std::optional(Kind);
-    LocalCatalogueFileReader reader(File);
-    if (!reader.OpenFailure().empty()) {
-        gate_->Run(
-            [&](CatalogueTarget& target) { target.ReportUnopenableFile(reader.OpenFailure(), button); });
+    CatalogueFileReader reader(File);
+    if (!reader.Failure().empty()) {
+        const std::string message = "Cannot open file \"" + reader.Path() + "\". " + reader.Failure();
+        gate_->Run([&](CatalogueTarget& target) { target.ReportUnopenableFile(message, button); });
         return;
     }
     const std::shared_ptr<FetchCancel>& cancel = gate_->Downloads();

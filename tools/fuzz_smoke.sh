@@ -23,7 +23,8 @@ shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(FuzzCatalogueReaders FuzzCutBetween FuzzStrToInt FuzzUtf8ToAnsi FuzzPageAnswer FuzzCookieStore
-        FuzzHttpFollow FuzzRowConditions FuzzWorkbookCellText)
+        FuzzHttpFollow FuzzRowConditions FuzzWorkbookCellText
+        FuzzLocalCatalogueFile)
 fi
 
 # Per-target input size limits: catalogue pieces and HTTP answers need room.
@@ -37,6 +38,7 @@ declare -A max_len=(
     [FuzzHttpFollow]=2048
     [FuzzRowConditions]=1024
     [FuzzWorkbookCellText]=1024
+    [FuzzLocalCatalogueFile]=1024
 )
 
 echo "== fuzz build (clang, AddressSanitizer + UndefinedBehaviorSanitizer + libFuzzer)"

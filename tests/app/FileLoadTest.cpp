@@ -40,6 +40,8 @@ namespace {
 
 constexpr int kFarmFirst = 1000;
 constexpr int kPastureFirst = 900'001;
+// Letters of other languages and an emoji, none of them in code page 936.
+const QString kBeyondCp936 = QStringLiteral("ñö 😀 한글");
 
 QString Reason(std::errc error)
 {
@@ -91,6 +93,10 @@ void FileLoadTest::initTestCase()
     WriteFile(QDir(folder.path()).filesystemPath() / PathFromUtf8("农场_v_252.xml"),
               FarmCatalogue(kFarmFirst, 8));
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.xml")));
+    // A folder whose name code page 936 cannot hold.
+    QVERIFY(QDir(folder.path()).mkdir(kBeyondCp936));
+    WriteFile(QDir(folder.path()).filesystemPath() / PathFromUtf8(kBeyondCp936.toStdString()) / "farm.xml",
+              FarmCatalogue(kFarmFirst, 8));
 }
 
 void FileLoadTest::windowShown()
@@ -272,6 +278,12 @@ void FileLoadTest::addressBoxNamesAFile_data()
         << QUrl::fromLocalFile(folder.filePath(QStringLiteral("farm.xml"))).toString();
     QTest::newRow("file address with the name escaped") << QString::fromLatin1(
         QUrl::fromLocalFile(folder.filePath(QStringLiteral("农场_v_252.xml"))).toEncoded());
+    // Named by the box's own text, not by its code page 936 form.
+    const QString beyond = folder.filePath(kBeyondCp936 + QStringLiteral("/farm.xml"));
+    QTest::newRow("absolute path outside code page 936") << QDir::toNativeSeparators(beyond);
+    QTest::newRow("file address outside code page 936") << QUrl::fromLocalFile(beyond).toString();
+    QTest::newRow("file address outside code page 936, escaped")
+        << QString::fromLatin1(QUrl::fromLocalFile(beyond).toEncoded());
 }
 
 void FileLoadTest::addressBoxNamesAFile()

@@ -19,8 +19,10 @@
 
 #include "AnsiText.h"
 #include "CatalogueCommand.h"
+#include "CatalogueLimit.h"
 #include "ChildStatus.h"
 #include "CommandOutcome.h"
+#include "EndlessSources.h"
 #include "LoopbackServer.h"
 #include "ScratchFolder.h"
 #include "ShellQuote.h"
@@ -276,6 +278,13 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
     for (int i = 0; i < 600000; ++i)
         noAscii += "\xC2\xA9"; // ©
     noAscii += "\xF0\x9F\x90\x84";
+    // --max-size holds every source, each named with the limit.
+    const std::string overOneK = File("over-1k.txt", std::string(1025, ' '));
+    const std::string tooLarge = ": File too large: over 64 KiB (--max-size)\n";
+#ifndef _WIN32
+    const EndlessFifo fifo(Folder() / "endless");
+    ASSERT_TRUE(fifo.Ready());
+#endif
 
     const struct
     {
@@ -283,6 +292,7 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
         std::vector<std::string> args;
         std::string input;
         std::string message;
+        bool endlessInput = false;
     } cases[] = {
         {"missing file",
          {"farm", Missing()},
@@ -310,10 +320,32 @@ TEST_F(CatalogueCommandTest, UnreadableSourcesSayWhichAndWhy)
          "velkor-catalogue: standard input: the farm catalogue holds \xF0\x9F\x90\x84 (U+1F404) at byte "
          "offset "
          "100000, a character that its code page 936 text cannot hold\n"},
+        {"a file over --max-size",
+         {"pasture", overOneK, "--max-size", "1K"},
+         "",
+         "velkor-catalogue: cannot read " + overOneK + ": File too large: over 1 KiB (--max-size)\n"},
+#ifndef _WIN32
+        {"a device without end",
+         {"pasture", "/dev/zero", "--max-size", "64K"},
+         "",
+         "velkor-catalogue: cannot read /dev/zero" + tooLarge},
+        {"a pipe without end",
+         {"pasture", fifo.Path().string(), "--max-size", "64K"},
+         "",
+         "velkor-catalogue: cannot read " + fifo.Path().string() + tooLarge},
+#endif
+        {"standard input without end",
+         {"pasture", "-", "--max-size", "64K"},
+         "",
+         "velkor-catalogue: cannot read standard input" + tooLarge,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunCommand(c.args, c.input);
+        EndlessInput endless;
+        std::istream endlessInput(&endless);
+        const Outcome outcome =
+            c.endlessInput ? RunCommand(c.args, endlessInput) : RunCommand(c.args, c.input);
         EXPECT_EQ(outcome.exitCode, kExitFailure);
         EXPECT_EQ(outcome.err, c.message);
         EXPECT_EQ(outcome.out, "");
@@ -537,6 +569,19 @@ TEST_F(CatalogueCommandTest, AFileAddressReadsTheFileItNames)
     EXPECT_EQ(missing.exitCode, kExitFailure);
     EXPECT_EQ(missing.err.rfind("velkor-catalogue: cannot read ", 0), 0u) << missing.err;
     EXPECT_EQ(missing.out, "");
+
+#ifndef _WIN32
+    // A POSIX name is bytes, and the escapes are those bytes, UTF-8 or not;
+    // the message shows one that is no UTF-8 as an escape.
+    WriteFile(Folder() / "\xB0\xA1.xml", ReadFile(kFarmSample));
+    const std::string folder = "file://" + Folder().string();
+    const Outcome bytes = RunCommand({"farm", folder + "/%B0%A1.xml", "--ids"});
+    EXPECT_EQ(bytes.exitCode, kExitSuccess) << bytes.err;
+    EXPECT_EQ(bytes.out, read.out);
+    const Outcome bytesMissing = RunCommand({"farm", folder + "/%B0%A2.xml"});
+    EXPECT_EQ(bytesMissing.err, "velkor-catalogue: cannot read " + Folder().string() +
+                                    "/\\xB0\\xA2.xml: No such file or directory\n");
+#endif
 }
 
 // --output takes what standard output would have held, byte for byte; a
@@ -631,6 +676,8 @@ TEST_F(CatalogueCommandTest, HelpIsInChineseAndEnglish)
     for (const char* text : {"用法 / Usage:", "按列排序", "Sorts as a click on the window's column header",
                              "退出码 / Exit codes:", VELKOR_FARM_ADDRESS})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    // --max-size's default, as the option takes it.
+    EXPECT_NE(help.out.find(std::to_string(kCatalogueLimit >> 20) + "M"), std::string::npos);
 
     const Outcome version = RunCommand({"--version"});
     EXPECT_EQ(version.exitCode, kExitSuccess);
@@ -679,15 +726,17 @@ class CatalogueProgramTest : public CatalogueCommandTest
 protected:
     // Runs the program with `arguments` (already quoted), standard input from
     // `input`, and collects its two output streams apart.
-    static Outcome Start(const std::string& arguments, const std::string& input = {})
+    // With a `feeder`, standard input is a pipe from that shell command instead.
+    static Outcome Start(const std::string& arguments, const std::string& input = {},
+                         const std::string& feeder = {})
     {
         const fs::path in = Folder() / "stdin";
         const fs::path out = Folder() / "stdout";
         const fs::path err = Folder() / "stderr";
         WriteFile(in, input);
-        std::string command = Quoted(VELKOR_CATALOGUE_PROGRAM) + " " + arguments + " < " +
-                              Quoted(in.string()) + " > " + Quoted(out.string()) + " 2> " +
-                              Quoted(err.string());
+        std::string command = (feeder.empty() ? "" : feeder + " | ") + Quoted(VELKOR_CATALOGUE_PROGRAM) +
+                              " " + arguments + (feeder.empty() ? " < " + Quoted(in.string()) : "") + " > " +
+                              Quoted(out.string()) + " 2> " + Quoted(err.string());
 #ifdef _WIN32
         // cmd.exe strips the outer quotes of a command that starts with one.
         command = "\"" + command + "\"";
@@ -721,6 +770,15 @@ TEST_F(CatalogueProgramTest, ExitCodesAndStreamsAsAShellSeesThem)
     EXPECT_EQ(usage.exitCode, kExitUsage);
     EXPECT_EQ(usage.out, "");
     EXPECT_NE(usage.err.find("unknown option '--colour'"), std::string::npos);
+
+#ifndef _WIN32
+    // A pipe that never ends stops at the limit.
+    const Outcome endless = Start("pasture - --max-size 64K", {}, "yes");
+    EXPECT_EQ(endless.exitCode, kExitFailure);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_EQ(endless.err,
+              "velkor-catalogue: cannot read standard input: File too large: over 64 KiB (--max-size)\n");
+#endif
 }
 
 } // namespace

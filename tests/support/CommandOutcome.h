@@ -14,10 +14,9 @@ struct Outcome
     std::string err;
 };
 
-// Runs the command line with `input` as its standard input.
-inline Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
+// Runs the command line with `in` as its standard input.
+inline Outcome RunCommand(const std::vector<std::string>& args, std::istream& in)
 {
-    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     Outcome outcome;
@@ -25,4 +24,11 @@ inline Outcome RunCommand(const std::vector<std::string>& args, const std::strin
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
+}
+
+// Runs the command line with `input` as its standard input.
+inline Outcome RunCommand(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    return RunCommand(args, in);
 }
