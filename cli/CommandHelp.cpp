@@ -105,10 +105,14 @@ std::string OptionHeading(const CommandOption& option, const HeadingStyle* style
         return style != nullptr ? style->literal(text) : std::string(text);
     };
     std::string heading = literal(option.name);
-    if (!option.value.empty())
-        heading += " " + (style != nullptr ? style->value(option.value) : std::string(option.value));
-    if (!option.alias.empty())
-        heading += ", " + literal(option.alias);
+    if (!option.value.empty()) {
+        heading += ' ';
+        heading += style != nullptr ? style->value(option.value) : std::string(option.value);
+    }
+    if (!option.alias.empty()) {
+        heading += ", ";
+        heading += literal(option.alias);
+    }
     return heading;
 }
 

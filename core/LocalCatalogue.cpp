@@ -175,7 +175,8 @@ std::optional<std::string> FileUrlPath(std::string_view address, PathStyle style
     // it as the drive's, as they do "file:///C:/x".
     std::string drive;
     if (style == PathStyle::Windows && IsDriveHost(host)) {
-        drive = "/" + std::string(host);
+        drive = '/';
+        drive += host;
         host = {};
     }
     if (!rest.starts_with('/') && drive.empty())
