@@ -27,7 +27,12 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path File(const std::string& name) const { return path_ / name; }
+    // `name` in UTF-8, as the tests' literals are; a narrow path would be read
+    // in the ANSI code page on Windows.
+    std::filesystem::path File(const std::string& name) const
+    {
+        return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
 
 private:
     std::filesystem::path path_;
