@@ -27,6 +27,10 @@ inline constexpr std::array<ColumnName, CatalogueRow::kColumnCount> kColumns{{
     {CatalogueRow::ValidDays, "days"},
 }};
 
+// The caption of diff's leading column, which says whether a row was added,
+// removed or changed.
+inline constexpr std::string_view kStatusCaption = "状态";
+
 // The column a --sort argument names: an English name (any letter case) or a
 // header caption, in UTF-8 or in code page 936 (a Windows console's arguments).
 std::optional<CatalogueRow::Column> FindColumn(std::string_view name);

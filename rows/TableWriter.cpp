@@ -9,8 +9,7 @@
 
 namespace {
 
-// diff's leading column, and what stands between a changed cell's two values.
-constexpr std::string_view kStatusCaption = "状态";
+// What stands between a changed cell's two values.
 constexpr std::string_view kChangeArrow = "→";
 
 void AppendTsvCell(std::string& out, std::string_view text)

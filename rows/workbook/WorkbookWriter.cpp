@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kStatusCaption = "状态";
-
 // Excel's and LibreOffice's limits; past them rows or text would be lost.
 constexpr unsigned kMaxRows = 1048576;
 constexpr std::size_t kMaxCellCharacters = 32767;
